@@ -121,6 +121,7 @@ SaleTimes post_sales() {
 SaleTimes replay_sales() {
   Shop& s = shop();
   const std::vector<QByteArray> log = capture_statements([&s] { s.service->process_pos_transaction(s.context); });
+  std::fprintf(stderr, "counter sale: %zu statements inside its transaction\n", log.size());
   const QSet<QByteArray> fixed = fixed_ids_of(s.database, {"profiles", "depots", "persons", "financial_accounts",
                                                            "stock_items", "product_definitions", "categories"});
   const std::vector<std::vector<QByteArray>> copies = fresh_copies(log, fixed, kSales);

@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace core::db {
 
@@ -530,8 +532,7 @@ void BaseManagerBase::_insert_columns(const ColumnMap& columns, const QString& r
   const Params params = columns.values();
   auto step = [&](Cursor& cur) {
     const QString tx = new_record_id();
-    cur.execute(sql, params);
-    std::optional<OrderedRow> after = fetch_row_snapshot_by_id(db, table_name, record_id, profile_id, &cur);
+    std::optional<OrderedRow> after = _insert_returning_row(cur, sql, params, record_id);
     if (!after) after = columns;
     queue_row_sync_event(db, table_name, profile_id, QString::fromLatin1(SYNC_ACTION_ADD), record_id,
                          std::nullopt, after, &cur, tx,
@@ -548,6 +549,51 @@ void BaseManagerBase::_insert_columns(const ColumnMap& columns, const QString& r
                                            QString::fromUtf8(e.what());
     throw;
   }
+}
+
+namespace {
+
+thread_local Cursor* adding_on_cursor = nullptr;
+
+}  // namespace
+
+Cursor* BaseManagerBase::_adding_on() { return adding_on_cursor; }
+
+BaseManagerBase::AddingOn::AddingOn(Cursor* cursor) : outer_(std::exchange(adding_on_cursor, cursor)) {}
+
+BaseManagerBase::AddingOn::~AddingOn() { adding_on_cursor = outer_; }
+
+namespace {
+
+// A server without INSERT ... RETURNING (MariaDB before 10.5) refuses it as a syntax error; from
+// then on the row is read back with a SELECT of its own.
+std::atomic<bool> insert_returning_refused{false};
+constexpr unsigned int kParseError = 1064;
+
+}  // namespace
+
+std::optional<OrderedRow> BaseManagerBase::_insert_returning_row(Cursor& cur, const QString& insert_sql,
+                                                                  const Params& params, const QString& record_id) {
+  // The stored row, server defaults included, comes back with the INSERT itself: one round trip
+  // where the read-back took two.
+  if (!record_id.isEmpty() && !insert_returning_refused.load()) {
+    try {
+      cur.execute(insert_sql + QStringLiteral(" RETURNING *"), params);
+      const std::optional<Row> row = cur.fetchone();
+      const auto same = [&row](const char* column, const QString& expected) {
+        return _id_key(row->value(QString::fromLatin1(column)).toString()) == _id_key(expected);
+      };
+      if (row && !row->isEmpty() && same("id", record_id) && (profile_id.isEmpty() || same("profile_id", profile_id)))
+        return OrderedRow::from_row(*row, cur.column_names());
+      // Stored under another id or profile: what the SELECT by both finds, as before.
+      return fetch_row_snapshot_by_id(db, table_name, record_id, profile_id, &cur);
+    } catch (const DatabaseError& e) {
+      if (e.server_errno() != kParseError) throw;
+      insert_returning_refused.store(true);
+    }
+  }
+  cur.execute(insert_sql, params);
+  return fetch_row_snapshot_by_id(db, table_name, record_id, profile_id, &cur);
 }
 
 bool BaseManagerBase::_write_frame(Cursor* cursor, const char* error_prefix,
@@ -572,7 +618,8 @@ bool BaseManagerBase::_write_frame(Cursor* cursor, const char* error_prefix,
   }
 }
 
-bool BaseManagerBase::_update_columns(Cursor& cur, const QString& item_id, ColumnMap columns) {
+bool BaseManagerBase::_update_columns(Cursor& cur, const QString& item_id, ColumnMap columns,
+                                      const std::optional<OrderedRow>& known_before) {
   columns.remove(QStringLiteral("id"));
   columns.remove(QStringLiteral("profile_id"));
   QStringList sets;
@@ -589,7 +636,8 @@ bool BaseManagerBase::_update_columns(Cursor& cur, const QString& item_id, Colum
                       sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = %s AND profile_id = %s");
 
   const QString tx = new_record_id();
-  std::optional<OrderedRow> before = fetch_row_snapshot_by_id(db, table_name, item_id, profile_id, &cur);
+  const std::optional<OrderedRow> before =
+      known_before ? known_before : fetch_row_snapshot_by_id(db, table_name, item_id, profile_id, &cur);
   cur.execute(sql, params);
   if (cur.rowcount() <= 0) return false;
   std::optional<OrderedRow> after = fetch_row_snapshot_by_id(db, table_name, item_id, profile_id, &cur);

@@ -116,16 +116,37 @@ class BaseManagerBase {
   // Drops created_at/updated_at; lists and maps become JSON text, booleans 1 or 0.
   static void _finish_sql_fields(ColumnMap& map);
 
+  // The caller's cursor of the add_item whose row is being mapped on this thread (null without
+  // one), so a mapping hook's lookups run inside the write's own transaction: they see what it
+  // wrote so far and take one round trip instead of a pooled session's three.
+  static Cursor* _adding_on();
+  class AddingOn {
+   public:
+    explicit AddingOn(Cursor* cursor);
+    ~AddingOn();
+    AddingOn(const AddingOn&) = delete;
+    AddingOn& operator=(const AddingOn&) = delete;
+
+   private:
+    Cursor* outer_;
+  };
+
   // The INSERT and its ADD event; raises after logging.
   void _insert_columns(const ColumnMap& columns, const QString& record_id, Cursor* cursor);
+  // Runs `insert_sql` on `cur` and gives the row it stored, as a SELECT of it by id and this
+  // manager's profile would; nothing when that SELECT would find none.
+  std::optional<OrderedRow> _insert_returning_row(Cursor& cur, const QString& insert_sql, const Params& params,
+                                                  const QString& record_id);
   // Runs `step` on the caller's cursor or in a scope of its own. `step` marks with `writing`
   // when the write itself begins: failures before that (lookup, mapping) reach the caller
   // unlogged; later ones are logged with `error_prefix` and give false, or raise again on a
   // caller's cursor.
   bool _write_frame(Cursor* cursor, const char* error_prefix,
                     const std::function<bool(Cursor&, bool& writing)>& step);
-  // The UPDATE of a looked-up record's columns and its UPDATE event, on `cur`.
-  bool _update_columns(Cursor& cur, const QString& item_id, ColumnMap columns);
+  // The UPDATE of a looked-up record's columns and its UPDATE event, on `cur`. `before` is the
+  // row as it stands, when the caller holds it locked already; otherwise it is read here.
+  bool _update_columns(Cursor& cur, const QString& item_id, ColumnMap columns,
+                       const std::optional<OrderedRow>& before = std::nullopt);
   void _log_not_found(const QString& item_id) const;
 
  private:
@@ -164,6 +185,9 @@ class BaseManager : public BaseManagerBase {
   virtual void add_item(const R& item, Cursor* cursor = nullptr);
   // `new_data`: field name -> new value; id and profile_id never change, unknown names are ignored.
   virtual bool update_item(const QString& item_id, const ColumnMap& new_data, Cursor* cursor = nullptr);
+  // update_item of the row `locked`, which the caller read whole (SELECT *, in column order) and
+  // locked on `cur` and has not changed since: it is the record written and the change's before.
+  bool update_locked_row(const OrderedRow& locked, const ColumnMap& new_data, Cursor& cur);
 
   // Virtual like every member a derived manager may specialise: queries and writes call the
   // derived version.
@@ -184,6 +208,11 @@ class BaseManager : public BaseManagerBase {
 
  protected:
   RecordList _records_from_rows(const Rows& rows);
+
+ private:
+  // `new_data` on the looked-up `record` and the UPDATE with its event; false when there is none.
+  bool _update_record(Cursor& cur, const QString& item_id, std::optional<R> record, const ColumnMap& new_data,
+                      bool& writing, const std::optional<OrderedRow>& before);
 };
 
 // ---- typed layer ----
@@ -284,7 +313,11 @@ std::optional<R> BaseManager<R>::find_by_attribute(const QString& attr_name, con
 template <class R>
 void BaseManager<R>::add_item(const R& item, Cursor* cursor) {
   _ensure_write_allowed(QString::fromUtf8(ADD_REFUSAL));
-  ColumnMap columns = _map_dataclass_to_sql_fields(item);
+  ColumnMap columns;
+  {
+    const AddingOn mapping(cursor);
+    columns = _map_dataclass_to_sql_fields(item);
+  }
   QString record_id = columns.value(QStringLiteral("id")).toString();
   if (record_id.isEmpty()) {
     if constexpr (requires { item.id; }) record_id = item.id;
@@ -298,18 +331,33 @@ bool BaseManager<R>::update_item(const QString& item_id, const ColumnMap& new_da
   return _write_frame(cursor, "Update Item Error in ", [&](Cursor& cur, bool& writing) -> bool {
     // The current row is read locked on the write's own cursor, so a concurrent writer's change
     // cannot be overwritten with stale values between lookup and UPDATE.
-    std::optional<R> record = find_by_id(item_id, &cur);
-    if (!record) {
-      _log_not_found(item_id);
-      return false;
-    }
-    for (const QString& name : new_data.keys()) {
-      if (const FieldInfo<R>* f = find_field<R>(name)) set_field(*record, *f, new_data.value(name));
-    }
-    ColumnMap columns = _map_dataclass_to_sql_fields(*record);
-    writing = true;
-    return _update_columns(cur, item_id, std::move(columns));
+    return _update_record(cur, item_id, find_by_id(item_id, &cur), new_data, writing, std::nullopt);
   });
+}
+
+template <class R>
+bool BaseManager<R>::update_locked_row(const OrderedRow& locked, const ColumnMap& new_data, Cursor& cur) {
+  _ensure_write_allowed(QString::fromUtf8(UPDATE_REFUSAL));
+  const QString item_id = locked.value(QStringLiteral("id")).toString();
+  return _write_frame(&cur, "Update Item Error in ", [&](Cursor& on, bool& writing) -> bool {
+    std::optional<R> record = item_id.isEmpty() ? std::nullopt : _map_sql_to_dataclass(locked.to_map());
+    return _update_record(on, item_id, std::move(record), new_data, writing, locked);
+  });
+}
+
+template <class R>
+bool BaseManager<R>::_update_record(Cursor& cur, const QString& item_id, std::optional<R> record,
+                                    const ColumnMap& new_data, bool& writing, const std::optional<OrderedRow>& before) {
+  if (!record) {
+    _log_not_found(item_id);
+    return false;
+  }
+  for (const QString& name : new_data.keys()) {
+    if (const FieldInfo<R>* f = find_field<R>(name)) set_field(*record, *f, new_data.value(name));
+  }
+  ColumnMap columns = _map_dataclass_to_sql_fields(*record);
+  writing = true;
+  return _update_columns(cur, item_id, std::move(columns), before);
 }
 
 }  // namespace core::db

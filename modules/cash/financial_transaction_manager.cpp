@@ -101,8 +101,8 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
   if (_person_col == QLatin1String("related_person_id")) {
     QVariant person_id;
     if (!person_name.isEmpty()) {
-      const auto found = db.fetch_one(
-          QStringLiteral("SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1"),
+      const auto found = core::db::fetch_one_on(
+          db, _adding_on(), QStringLiteral("SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1"),
           {person_name, profile_id});
       if (found) person_id = found->value(QStringLiteral("id"));
     }

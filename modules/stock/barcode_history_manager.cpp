@@ -22,6 +22,8 @@ namespace stock {
 
 using core::db::BarcodeHistory;
 using core::db::ColumnMap;
+using core::db::OrderedRow;
+using core::Params;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -228,7 +230,7 @@ QString BarcodeHistoryManager::_format_event_datetime(const QVariant& value) {
 }
 
 void BarcodeHistoryManager::_append_and_update(Loaded& loaded, const json& movement, ColumnMap updates,
-                                               core::Cursor* cursor, bool may_miss) {
+                                               core::Cursor* cursor, bool may_miss, const OrderedRow* locked) {
   const QString barcode = loaded.record.barcode;
   if (loaded.movements_unreadable || !loaded.record.movements.is_array()) {
     throw core::RidodaError(QStringLiteral("Barkod geçmişi okunamadı, kayıt değiştirilmedi: ") + barcode);
@@ -236,7 +238,9 @@ void BarcodeHistoryManager::_append_and_update(Loaded& loaded, const json& movem
   json movements = loaded.record.movements;
   movements.push_back(movement);
   updates.insert(QStringLiteral("movements"), QVariant::fromValue(movements));
-  if (!update_item(loaded.record.id, updates, cursor) && !may_miss) {
+  const bool written = locked && cursor ? update_locked_row(*locked, updates, *cursor)
+                                        : update_item(loaded.record.id, updates, cursor);
+  if (!written && !may_miss) {
     throw core::DatabaseError(QStringLiteral("Barkod geçmişi güncellenemedi: ") + barcode);
   }
 }
@@ -283,8 +287,6 @@ void BarcodeHistoryManager::register_buy(const QString& barcode, const QString& 
 void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant& target, const QVariant& price,
                                           const QVariant& method, core::Cursor* cursor, const QVariant& depot,
                                           const QVariant& sold_at, const QString& user, const QString& record) {
-  std::optional<Loaded> loaded = _load(barcode, cursor);
-  if (!loaded) return;
   const QString sell_dt_text = _format_event_datetime(sold_at);
   QString source_depot = trimmed_text(depot);
   if (source_depot.isEmpty()) source_depot = QStringLiteral("Depo");
@@ -307,15 +309,33 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   updates.insert(QStringLiteral("sell_to"), target_name);
   updates.insert(QStringLiteral("sell_price"), sell_price);
   updates.insert(QStringLiteral("sell_method"), method_name);
-  // Sale movements carry the minute only: the day's sold list orders a minute's sales by this.
-  const QString order_sql = QStringLiteral("UPDATE barcode_history SET `%1` = NEXT VALUE FOR `%2` WHERE id = %s")
-                                .arg(QString::fromLatin1(core::db::SELL_ORDER_COLUMN),
-                                     QString::fromLatin1(core::db::SELL_ORDER_SEQUENCE));
+
+  // The card of the barcode (the first by id, as the lookup by barcode reads them) takes its sale
+  // order first, which locks it; then it is read once, locked, for the record and the change's
+  // before. Sale movements carry the minute only: the day's sold list orders a minute's sales by
+  // this order.
+  const Params by_barcode{profile_id, barcode};
+  const QString order_sql =
+      QStringLiteral("UPDATE barcode_history SET `%1` = NEXT VALUE FOR `%2` WHERE profile_id = %s AND barcode = %s "
+                     "ORDER BY id LIMIT 1")
+          .arg(QString::fromLatin1(core::db::SELL_ORDER_COLUMN), QString::fromLatin1(core::db::SELL_ORDER_SEQUENCE));
+  auto write = [&](core::Cursor& cur) {
+    cur.execute(order_sql, by_barcode);
+    if (cur.rowcount() <= 0) return;
+    cur.execute(QStringLiteral("SELECT * FROM barcode_history WHERE profile_id = %s AND barcode = %s "
+                               "ORDER BY id LIMIT 1 FOR UPDATE"),
+                by_barcode);
+    const std::optional<core::Row> row = cur.fetchone();
+    if (!row || row->isEmpty()) return;
+    const OrderedRow locked = OrderedRow::from_row(*row, cur.column_names());
+    auto [movements, unreadable] = read_movements(row->value(QStringLiteral("movements_json")));
+    Loaded loaded{record_from_row(*row, std::move(movements)), unreadable};
+    _append_and_update(loaded, sale, updates, &cur, false, &locked);
+  };
   if (cursor)
-    cursor->execute(order_sql, {loaded->record.id});
+    write(*cursor);
   else
-    db.execute_non_query(order_sql, {loaded->record.id});
-  _append_and_update(*loaded, sale, updates, cursor);
+    db.transaction_scope(write);
 }
 
 QString BarcodeHistoryManager::_movement_text(const json& movement, const char* key) {

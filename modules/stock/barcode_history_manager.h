@@ -99,9 +99,10 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   };
   std::optional<Loaded> _load(const QString& barcode, core::Cursor* cursor);
   // Appends `movement` and writes the record with `updates`; raises when the stored list is
-  // unreadable, and when nothing was written unless `may_miss`.
+  // unreadable, and when nothing was written unless `may_miss`. `locked`: the record's row as the
+  // caller read it locked on `cursor`.
   void _append_and_update(Loaded& loaded, const nlohmann::ordered_json& movement, core::db::ColumnMap updates,
-                          core::Cursor* cursor, bool may_miss = false);
+                          core::Cursor* cursor, bool may_miss = false, const core::db::OrderedRow* locked = nullptr);
   // The narrowing of the day's read to rows that can hold a sale of `day`, or none.
   static QString _day_condition(const QString& day, core::Params& params);
 };

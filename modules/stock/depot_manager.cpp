@@ -1,5 +1,6 @@
 #include "modules/stock/depot_manager.h"
 
+#include "core/records/cursor_reads.h"
 #include "modules/stock/builtin_defaults.h"
 
 #include <algorithm>
@@ -25,10 +26,10 @@ QStringList DepotManager::get_depot_names() {
   return sorted_by_code_point(names);
 }
 
-std::optional<QString> DepotManager::get_id_by_name(const QString& name) {
-  const std::optional<core::Row> row =
-      db.fetch_one(QStringLiteral("SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1"),
-                   {name, profile_id});
+std::optional<QString> DepotManager::get_id_by_name(const QString& name, core::Cursor* cursor) {
+  const std::optional<core::Row> row = core::db::fetch_one_on(
+      db, cursor, QStringLiteral("SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1"),
+      {name, profile_id});
   if (!row) return std::nullopt;
   return row->value(QStringLiteral("id")).toString();
 }

@@ -16,7 +16,8 @@ class DepotManager : public core::db::BaseManager<core::db::Depot> {
   explicit DepotManager(core::db::DataManager& data_manager);
 
   QStringList get_depot_names();
-  std::optional<QString> get_id_by_name(const QString& name);
+  // With a cursor the depot is read inside that transaction, in one round trip.
+  std::optional<QString> get_id_by_name(const QString& name, core::Cursor* cursor = nullptr);
 };
 
 }  // namespace stock

@@ -144,10 +144,8 @@ std::optional<ColumnMap> StockManager::_custom_map_to_sql(const StockItem& item,
   sql_data.insert(QStringLiteral("item_type_name"), item.item_type);
   sql_data.remove(QStringLiteral("item_type"));
   if (!item.depot_name.isEmpty()) {
-    const std::optional<core::Row> depot = db.fetch_one(
-        QStringLiteral("SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1"),
-        {item.depot_name, profile_id});
-    sql_data.insert(QStringLiteral("depot_id"), depot ? depot->value(QStringLiteral("id")) : QVariant());
+    const std::optional<QString> depot = depot_manager.get_id_by_name(item.depot_name, _adding_on());
+    sql_data.insert(QStringLiteral("depot_id"), depot ? QVariant(*depot) : QVariant());
   }
   sql_data.remove(QStringLiteral("depot_name"));
   sql_data.insert(QStringLiteral("stock_type"), _stock_type_value());

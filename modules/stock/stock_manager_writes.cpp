@@ -64,7 +64,7 @@ void StockManager::add_or_update_stock(const QString& item_type, double quantity
   if (quantity == 0) return;
 
   // A purchase must never book its money without its goods: an unknown depot fails the caller.
-  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name);
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name, cursor);
   if (!depot_id) {
     qCCritical(lc_config).noquote() << QStringLiteral("Depo bulunamadı: ") + depot_name;
     throw core::ValidationError(QStringLiteral("Depo bulunamadı: ") + depot_name);
@@ -126,7 +126,7 @@ void StockManager::_execute_add_stock_sql(core::Cursor& cursor, const QString& d
 bool StockManager::remove_stock(const QString& item_type, double quantity, const QString& depot_name,
                                 core::Cursor* cursor) {
   if (!(quantity > 0)) return false;
-  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name);
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name, cursor);
   if (!depot_id) return false;
   _ensure_write_allowed(QString::fromUtf8(core::db::UPDATE_REFUSAL));
 
@@ -168,8 +168,8 @@ bool StockManager::_execute_remove_stock_sql(core::Cursor& cursor, const QString
 double StockManager::transfer_stock_bulk(const QString& item_type, double quantity, const QString& source_depot_name,
                                          const QString& dest_depot_name, core::Cursor* cursor) {
   if (!(quantity > 0)) return 0.0;
-  const std::optional<QString> source_id = depot_manager.get_id_by_name(source_depot_name);
-  const std::optional<QString> dest_id = depot_manager.get_id_by_name(dest_depot_name);
+  const std::optional<QString> source_id = depot_manager.get_id_by_name(source_depot_name, cursor);
+  const std::optional<QString> dest_id = depot_manager.get_id_by_name(dest_depot_name, cursor);
   if (!source_id || !dest_id) throw core::ValidationError(QStringLiteral("Depo bulunamadı."));
   _ensure_write_allowed(QString::fromUtf8(core::db::UPDATE_REFUSAL));
 
@@ -196,7 +196,7 @@ double StockManager::_execute_transfer_stock_sql(core::Cursor& cursor, const QSt
 bool StockManager::remove_stock_by_barcodes(const QStringList& barcodes, const QString& depot_name,
                                             core::Cursor* cursor) {
   if (barcodes.isEmpty()) return false;
-  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name);
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name, cursor);
   if (!depot_id) return false;
   _ensure_write_allowed(QString::fromUtf8(core::db::DELETE_REFUSAL));
 
@@ -213,11 +213,11 @@ bool StockManager::remove_stock_by_barcodes(const QStringList& barcodes, const Q
                         marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 
   auto work = [&](core::Cursor& cur) {
-    cur.execute(QStringLiteral("SELECT * FROM stock_items") + where + QStringLiteral(" FOR UPDATE"), params);
+    // The rows go with their last state, each the before of its change event.
+    cur.execute(QStringLiteral("DELETE FROM stock_items") + where + QStringLiteral(" RETURNING *"), params);
     const core::Rows locked = cur.fetchall();
     const QStringList columns = cur.column_names();
-    cur.execute(QStringLiteral("DELETE FROM stock_items") + where, params);
-    const qint64 deleted = std::max<qint64>(cur.rowcount(), 0);
+    const qint64 deleted = locked.size();
     if (deleted < barcodes.size()) {
       throw core::ValidationError(QStringLiteral("Barkod stok düşümü eksik: istenen=%1, düşen=%2")
                                       .arg(barcodes.size())

@@ -49,7 +49,7 @@ void remove_barcodes_or_raise(StockManager& stock_mgr, const QStringList& barcod
 void add_piece_or_raise(StockManager& stock_mgr, const QString& product_name, double grams, const QString& barcode,
                         const QString& depot, double unit_cost, core::Cursor& cursor, const QString& row_id) {
   // The row mapping would store a piece of an unknown depot without any depot.
-  if (!stock_mgr.depot_manager.get_id_by_name(depot)) {
+  if (!stock_mgr.depot_manager.get_id_by_name(depot, &cursor)) {
     throw core::ValidationError(QStringLiteral("Depo bulunamadı: ") + depot);
   }
   core::db::StockItem item{

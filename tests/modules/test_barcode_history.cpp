@@ -113,6 +113,52 @@ TEST_F(BarcodeHistoryDb, UnknownBarcodesAndBadNumbers) {
   EXPECT_TRUE(rec->is_sold);
 }
 
+// Two cards under one barcode: a sale, on the caller's cursor or in its own transaction, is the
+// first card's by id, whichever was written first, with one change event whose before is that card
+// as it stood; the other card is left as it was.
+TEST_F(BarcodeHistoryDb, SaleOfADuplicatedBarcodeIsTheFirstCardsById) {
+  for (const bool on_cursor : {true, false}) {
+    const QString code = on_cursor ? QStringLiteral("D/1") : QStringLiteral("D/2");
+    const QString first = on_cursor ? QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001")
+                                    : QStringLiteral("aaaaaaaa-0000-4000-8000-000000000002");
+    const QString second = on_cursor ? QStringLiteral("bbbbbbbb-0000-4000-8000-000000000001")
+                                     : QStringLiteral("bbbbbbbb-0000-4000-8000-000000000002");
+    for (const QString& id : {second, first}) {
+      db().execute_non_query(QStringLiteral("INSERT INTO barcode_history (id, profile_id, barcode, product_type, "
+                                            "is_sold, movements_json) VALUES (%s, %s, %s, 'Bilezik', 0, '[]')"),
+                             {id, pid, code});
+    }
+    const qsizetype events_before = events().size();
+    if (on_cursor) {
+      db().transaction_scope([&](core::Cursor& cur) {
+        history->register_sell(code, QStringLiteral("Ayşe"), 100, QStringLiteral("POS Satis"), &cur);
+      });
+    } else {
+      history->register_sell(code, QStringLiteral("Ayşe"), 100, QStringLiteral("POS Satis"));
+    }
+    const core::Rows cards = db().fetch_all(
+        QStringLiteral("SELECT id, is_sold, sell_to, sell_order FROM barcode_history WHERE barcode = %s ORDER BY id"),
+        {code});
+    ASSERT_EQ(cards.size(), 2) << code.toStdString();
+    EXPECT_EQ(cards[0].value(QStringLiteral("is_sold")).toInt(), 1) << code.toStdString();
+    EXPECT_EQ(cards[0].value(QStringLiteral("sell_to")).toString(), QStringLiteral("Ayşe"));
+    EXPECT_FALSE(cards[0].value(QStringLiteral("sell_order")).isNull());
+    EXPECT_EQ(cards[1].value(QStringLiteral("is_sold")).toInt(), 0) << code.toStdString();
+    EXPECT_TRUE(cards[1].value(QStringLiteral("sell_order")).isNull());
+
+    const core::Rows queued = events();
+    ASSERT_EQ(queued.size(), events_before + 1) << code.toStdString();
+    const auto payload = core::json::parse(queued.back().value(QStringLiteral("payload_json")).toString().toStdString());
+    EXPECT_EQ(queued.back().value(QStringLiteral("action_type")).toString(), QStringLiteral("UPDATE"));
+    EXPECT_EQ(payload["before"]["id"], first.toStdString());
+    EXPECT_EQ(payload["before"]["is_sold"], 0);
+    EXPECT_EQ(payload["before"]["movements_json"], "[]");
+    EXPECT_EQ(payload["after"]["id"], first.toStdString());
+    EXPECT_EQ(payload["after"]["is_sold"], 1);
+    EXPECT_FALSE(payload["before"].contains("sell_order"));
+  }
+}
+
 TEST_F(BarcodeHistoryDb, UnreadableMovementsAreNeverOverwritten) {
   history->register_buy(QStringLiteral("B/1"), QStringLiteral("Bilezik"), 1, QStringLiteral("22"), QStringLiteral("A"),
                         1, QStringLiteral("m"));

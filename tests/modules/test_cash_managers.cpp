@@ -156,6 +156,23 @@ TEST_F(CashManagersTest, BalanceOnACursorSeesTheOpenTransaction) {
   EXPECT_DOUBLE_EQ(manager_->calculate_balance().value(QStringLiteral("EUR")), 60.0);
 }
 
+// The person a transaction names is looked up inside the write's transaction: one added earlier in
+// it is found, and the row carries that person's id.
+TEST_F(CashManagersTest, PersonAddedInTheSameTransactionIsLinked) {
+  const QString person = core::new_uuid();
+  auto named = transaction(QStringLiteral("10.01.2026"), QStringLiteral("Income"), 250, QStringLiteral("TRY"));
+  named.person_full_name = QStringLiteral("Yeni Müşteri");
+  db().transaction_scope([&](core::Cursor& cursor) {
+    cursor.execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s)"),
+                   {person, profile_id_, QStringLiteral("Yeni Müşteri")});
+    manager_->add_item(named, &cursor);
+  });
+  const auto row = db().fetch_one(QStringLiteral("SELECT related_person_id FROM financial_transactions WHERE id = %s"),
+                                  {named.id});
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->value(QStringLiteral("related_person_id")).toString(), person);
+}
+
 TEST_F(CashManagersTest, FailuresReachTheCaller) {
   // A query the server refuses must not read as an account without money.
   manager_->add_item(transaction(QStringLiteral("10.01.2026"), QStringLiteral("Income"), 100, QStringLiteral("EUR")));

@@ -2,6 +2,7 @@
 // their total, the stock test of a delete, the transfer form's refusals, the bulk move with its log
 // row in one transaction, and the gold pieces moved together or not at all.
 
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "modules/stock/barcode_history_manager.h"
@@ -201,6 +202,26 @@ TEST_F(DepotDb, StockTestOfADeleteGoesByNameOverTheThreeKinds) {
 
   EXPECT_NO_THROW(stock::check_depot_name_length(QString(100, QChar(0x015E))));
   EXPECT_THROW(stock::check_depot_name_length(QString(101, 'a')), core::ValidationError);
+}
+
+// Stock written in the transaction that created its depot finds that depot: added, removed first in
+// first out, a piece added and removed by its barcode, all before the commit.
+TEST_F(DepotDb, StockWritesFindTheDepotTheirTransactionCreated) {
+  db().transaction_scope([&](core::Cursor& cur) {
+    depots->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")}, &cur);
+    product->add_or_update_stock(QStringLiteral("Yüzük"), 3, 100, QStringLiteral("Vitrin"), &cur);
+    EXPECT_TRUE(product->remove_stock(QStringLiteral("Yüzük"), 1, QStringLiteral("Vitrin"), &cur));
+    StockItem piece{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
+    piece.unique_barcode = QStringLiteral("V-1");
+    product->add_item(piece, &cur);
+    EXPECT_TRUE(product->remove_stock_by_barcodes({QStringLiteral("V-1")}, QStringLiteral("Vitrin"), &cur));
+  });
+  const core::Rows rows = db().fetch_all(QStringLiteral(
+      "SELECT s.item_type_name, s.quantity FROM stock_items s JOIN depots d ON d.id = s.depot_id "
+      "WHERE d.name = 'Vitrin' AND s.is_deleted = 0"));
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].value(QStringLiteral("item_type_name")).toString(), QStringLiteral("Yüzük"));
+  EXPECT_EQ(rows[0].value(QStringLiteral("quantity")).value<core::Decimal>().to_double(), 2.0);
 }
 
 TEST_F(DepotDb, FormRefusalsComeInOrder) {
