@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -563,34 +562,20 @@ BaseManagerBase::AddingOn::AddingOn(Cursor* cursor) : outer_(std::exchange(addin
 
 BaseManagerBase::AddingOn::~AddingOn() { adding_on_cursor = outer_; }
 
-namespace {
-
-// A server without INSERT ... RETURNING (MariaDB before 10.5) refuses it as a syntax error; from
-// then on the row is read back with a SELECT of its own.
-std::atomic<bool> insert_returning_refused{false};
-constexpr unsigned int kParseError = 1064;
-
-}  // namespace
-
 std::optional<OrderedRow> BaseManagerBase::_insert_returning_row(Cursor& cur, const QString& insert_sql,
                                                                   const Params& params, const QString& record_id) {
   // The stored row, server defaults included, comes back with the INSERT itself: one round trip
   // where the read-back took two.
-  if (!record_id.isEmpty() && !insert_returning_refused.load()) {
-    try {
-      cur.execute(insert_sql + QStringLiteral(" RETURNING *"), params);
-      const std::optional<Row> row = cur.fetchone();
-      const auto same = [&row](const char* column, const QString& expected) {
-        return _id_key(row->value(QString::fromLatin1(column)).toString()) == _id_key(expected);
-      };
-      if (row && !row->isEmpty() && same("id", record_id) && (profile_id.isEmpty() || same("profile_id", profile_id)))
-        return OrderedRow::from_row(*row, cur.column_names());
-      // Stored under another id or profile: what the SELECT by both finds, as before.
-      return fetch_row_snapshot_by_id(db, table_name, record_id, profile_id, &cur);
-    } catch (const DatabaseError& e) {
-      if (e.server_errno() != kParseError) throw;
-      insert_returning_refused.store(true);
-    }
+  if (!record_id.isEmpty()) {
+    cur.execute(insert_sql + QStringLiteral(" RETURNING *"), params);
+    const std::optional<Row> row = cur.fetchone();
+    const auto same = [&row](const char* column, const QString& expected) {
+      return _id_key(row->value(QString::fromLatin1(column)).toString()) == _id_key(expected);
+    };
+    if (row && !row->isEmpty() && same("id", record_id) && (profile_id.isEmpty() || same("profile_id", profile_id)))
+      return OrderedRow::from_row(*row, cur.column_names());
+    // Stored under another id or profile: what the SELECT by both finds, as before.
+    return fetch_row_snapshot_by_id(db, table_name, record_id, profile_id, &cur);
   }
   cur.execute(insert_sql, params);
   return fetch_row_snapshot_by_id(db, table_name, record_id, profile_id, &cur);
