@@ -198,6 +198,19 @@ std::optional<OrderedRow> fetch_row_snapshot_by_id(BaseDBAdapter& db, const QStr
   return row;
 }
 
+bool delete_row_with_event(BaseDBAdapter& db, const QString& table_name, const QString& profile_id,
+                           const QString& record_id, Cursor& cursor, const OrderedRow& meta) {
+  const std::optional<OrderedRow> before = fetch_row_snapshot_by_id(db, table_name, record_id, profile_id, &cursor);
+  if (!before) return false;
+  cursor.execute(QStringLiteral("DELETE FROM ") + backquoted(table_name) +
+                     QStringLiteral(" WHERE id = %s AND profile_id = %s"),
+                 {record_id, profile_id});
+  if (cursor.rowcount() <= 0) return false;
+  queue_row_sync_event(db, table_name, profile_id, QString::fromLatin1(SYNC_ACTION_DELETE), record_id, before,
+                       std::nullopt, &cursor, QString(), meta);
+  return true;
+}
+
 std::map<QString, OrderedRow> fetch_rows_by_ids(BaseDBAdapter& db, const QString& table_name,
                                                 const std::optional<QString>& profile_id,
                                                 const QStringList& record_ids, Cursor* cursor) {

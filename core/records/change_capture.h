@@ -78,6 +78,11 @@ std::optional<QString> queue_row_sync_event(BaseDBAdapter& db, const QString& ta
                                             const QString& transaction_uuid = QString(),
                                             const OrderedRow& meta = OrderedRow());
 
+// Deletes the row `record_id` of `table_name` in the profile on `cursor` and queues its DELETE
+// event, the deleted row as its before; false when there was no such row.
+bool delete_row_with_event(BaseDBAdapter& db, const QString& table_name, const QString& profile_id,
+                           const QString& record_id, Cursor& cursor, const OrderedRow& meta = OrderedRow());
+
 // The payload document exactly as it is stored (compact JSON, non-ASCII kept).
 QString encode_sync_payload(const nlohmann::ordered_json& payload);
 nlohmann::ordered_json row_to_json(const OrderedRow& row);

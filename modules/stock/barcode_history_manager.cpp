@@ -405,7 +405,7 @@ bool BarcodeHistoryManager::_is_sell_movement(const json& movement) {
   if (!movement.is_object()) return false;
   const QString event = movement_text(movement, "event");
   if (event == QLatin1String("sell_undone") || event == QLatin1String("buy_undone")) return false;
-  if (core::unicode_lower(movement_text(movement, "event").trimmed()) == QLatin1String("sell")) return true;
+  if (core::unicode_lower(event.trimmed()) == QLatin1String("sell")) return true;
   // Default (not Turkish) lower-casing: the store's own "Satış/Çıkış" keeps its dotless ı and is
   // known by its event; the same words typed with "i" or in capitals pass.
   const QString desc = core::unicode_lower(movement_text(movement, "desc").trimmed());

@@ -71,15 +71,6 @@ std::optional<std::pair<core::Row, QString>> lock_stock_row(StockManager& manage
   return std::nullopt;
 }
 
-void delete_stock_row(core::BaseDBAdapter& db, const QString& profile_id, const QString& id,
-                      const core::db::OrderedRow& meta, core::Cursor& cursor) {
-  const QString table = QStringLiteral("stock_items");
-  const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
-  cursor.execute(QStringLiteral("DELETE FROM stock_items WHERE id = %s AND profile_id = %s"), {id, profile_id});
-  core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id, before,
-                                 std::nullopt, &cursor, QString(), meta);
-}
-
 }  // namespace
 
 void take_pieces_out(core::BaseDBAdapter& db, const QString& profile_id, const PiecesOut& out,
@@ -99,7 +90,8 @@ void take_pieces_out(core::BaseDBAdapter& db, const QString& profile_id, const P
     if (!stocked)
       throw core::ValidationError(refusal(piece.barcode, "artık stokta değil (satılmış ya da stoktan çıkmış)."));
     const auto& [row, depot] = *stocked;
-    delete_stock_row(db, profile_id, row.value(QStringLiteral("id")).toString(), meta, cursor);
+    core::db::delete_row_with_event(db, QStringLiteral("stock_items"), profile_id, row.value(QStringLiteral("id")).toString(),
+                                    cursor, meta);
 
     if (history) {
       const QString id = history->value(QStringLiteral("id")).toString();

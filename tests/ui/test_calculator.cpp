@@ -333,9 +333,9 @@ TEST_F(Converter, ConvertsAtTheFeedsRate) {
   EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "3,850 TRY");
   EXPECT_EQ(status(), "100 USD = 3,850 TRY");
   // The message is given its 5000 ms, not the default 3000: the line's own timer that takes it
-  // away again was set for that long.
+  // away again was set for that long. No text came after it, so the timer running is its own.
   QStatusBar* line = testsupport::part<QMainWindow>(*win).statusBar();
-  ASSERT_EQ(line->currentMessage(), "100 USD = 3,850 TRY");
+  ASSERT_EQ(testsupport::shown_texts(*win).all().last(), "100 USD = 3,850 TRY");
   QList<int> running;
   for (const QTimer* timer : line->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
     if (timer->isActive()) running << timer->interval();

@@ -60,18 +60,8 @@ void delete_related_rows(const QuickEntryServices& services, const QString& prof
                          core::Cursor& cursor) {
   static const char* const kTables[] = {"financial_transactions", "debt_records", "sales", "repair_records"};
   core::BaseDBAdapter& db = services.data_manager->db;
-  std::optional<core::db::OrderedRow> before[std::size(kTables)];
-  for (std::size_t i = 0; i < std::size(kTables); ++i)
-    before[i] = core::db::fetch_row_snapshot_by_id(db, QString::fromLatin1(kTables[i]), related_id, profile_id, &cursor);
-  for (std::size_t i = 0; i < std::size(kTables); ++i) {
-    const QString table = QString::fromLatin1(kTables[i]);
-    cursor.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = %s AND profile_id = %s"),
-                   {related_id, profile_id});
-    if (cursor.rowcount() > 0) {
-      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE),
-                                     related_id, before[i], std::nullopt, &cursor, QString(), undo_meta());
-    }
-  }
+  for (const char* table : kTables)
+    core::db::delete_row_with_event(db, QString::fromLatin1(table), profile_id, related_id, cursor, undo_meta());
 }
 
 QStringList money_rows_naming_line(const QString& profile_id, const QString& line_id, core::Cursor& cursor) {
@@ -136,15 +126,7 @@ QStringList booked_money_rows(const QuickEntryServices& services, const QString&
 void delete_rows(const QuickEntryServices& services, const QString& profile_id, const QString& table,
                  const QStringList& ids, core::Cursor& cursor) {
   core::BaseDBAdapter& db = services.data_manager->db;
-  for (const QString& id : ids) {
-    const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
-    cursor.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = %s AND profile_id = %s"),
-                   {id, profile_id});
-    if (cursor.rowcount() > 0) {
-      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id,
-                                     before, std::nullopt, &cursor, QString(), undo_meta());
-    }
-  }
+  for (const QString& id : ids) core::db::delete_row_with_event(db, table, profile_id, id, cursor, undo_meta());
 }
 
 stock::StockManager& delete_stock_manager(const QuickEntryServices& services, const QString& mode,
