@@ -19,7 +19,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -125,8 +124,6 @@ class CRMManager : public QObject {
   // balance column when the table has more than six columns.
   void _fill_acc_history_row(int row, const core::db::CustomerHistoryEvent& event,
                              const QMap<QString, double>& balance_at_event, QTableWidget* table = nullptr);
-  static std::pair<QStringList, QStringList> _calculate_excel_account_balance_lines(
-      std::span<const core::db::CustomerHistoryEvent> events);
   static QString _format_excel_account_balance_amount(double value);
   static QString _format_main_product_label(const QVariant& product, const QString& mode = QString());
   QString _get_display_event_type(const core::db::CustomerHistoryEvent& event) const;

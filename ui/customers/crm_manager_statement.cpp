@@ -66,11 +66,6 @@ void CRMManager::_fill_acc_history_row(int row, const core::db::CustomerHistoryE
   }
 }
 
-std::pair<QStringList, QStringList> CRMManager::_calculate_excel_account_balance_lines(
-    std::span<const core::db::CustomerHistoryEvent> events) {
-  return crm::_calculate_excel_account_balance_lines(events);
-}
-
 QString CRMManager::_format_excel_account_balance_amount(double value) {
   return crm::_format_excel_account_balance_amount(value);
 }
