@@ -130,14 +130,7 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
     });
   }
 
-  void settle() {
-    for (int round = 0; round < 3; ++round) {
-      A.worker->push_to_vps();
-      B.worker->push_to_vps();
-      A.worker->pull_from_vps();
-      B.worker->pull_from_vps();
-    }
-  }
+  void settle() { testsupport::settle_sides(A, B, 3); }
 
   double quantity(core::BaseDBAdapter& db, const QString& row_id = QString()) {
     const auto row = db.fetch_one("SELECT quantity FROM stock_items WHERE id = %s", {row_id.isEmpty() ? coins : row_id});

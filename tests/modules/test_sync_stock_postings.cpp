@@ -110,14 +110,7 @@ class StockPostings : public profiletest::ProfileSyncCloud {
     ASSERT_EQ(held(db_b()), 10.0);
   }
 
-  void settle() {
-    for (int round = 0; round < 3; ++round) {
-      A.worker->push_to_vps();
-      B.worker->push_to_vps();
-      A.worker->pull_from_vps();
-      B.worker->pull_from_vps();
-    }
-  }
+  void settle() { testsupport::settle_sides(A, B, 3); }
 
   static double held(core::BaseDBAdapter& db) {
     return db.fetch_one("SELECT COALESCE(SUM(quantity), 0) AS q FROM stock_items WHERE item_type_name = %s", {kRing})

@@ -105,14 +105,7 @@ class TwoInstallations : public profiletest::ProfileSyncCloud {
     return ayse;
   }
   // Every pending change of both sides out, then every pulled change in.
-  void settle() {
-    for (int round = 0; round < 2; ++round) {
-      A.worker->push_to_vps();
-      B.worker->push_to_vps();
-      A.worker->pull_from_vps();
-      B.worker->pull_from_vps();
-    }
-  }
+  void settle() { testsupport::settle_sides(A, B, 2); }
 
   Side A, B;
 };

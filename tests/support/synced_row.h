@@ -29,6 +29,17 @@ inline QStringList synced_rows(core::BaseDBAdapter& db, const QStringList& table
   return out;
 }
 
+// `rounds` rounds in which both installations push, then both pull, A before B each time.
+template <class Side>
+void settle_sides(Side& a, Side& b, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    a.worker->push_to_vps();
+    b.worker->push_to_vps();
+    a.worker->pull_from_vps();
+    b.worker->pull_from_vps();
+  }
+}
+
 // The rows of `from` (a table, with a WHERE clause if need be).
 inline qint64 count_of(core::BaseDBAdapter& db, const QString& from, const core::Params& params = {}) {
   return db.fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + from, params)->value("n").toLongLong();
