@@ -35,6 +35,15 @@ struct SyncFaults {
   int cut_pull_replies = 0;
   // Events one pull reply holds at most.
   std::size_t pull_event_cap = 500;
+  // Pull replies that end at `pull_event_cap` even inside an operation (saying more follow), as a
+  // cloud that does not keep operations whole would; spent by each reply it cuts so.
+  int pull_replies_cut_in_operations = 0;
+  // Operations of two or more events of another device above a pulling device's cursor that the
+  // log takes again with the operation after them (another device's, that the pulling device
+  // gets too) between their first event and the rest, the stretch's ids given again in the new
+  // order, as a cloud that logs events as they come would; spent by each pull that finds one.
+  // The two operations' row images stay as they were: tests give them different rows.
+  int interleaved_operations = 0;
 };
 
 struct StandinSettings {
@@ -115,13 +124,15 @@ class CloudStandin {
   // `stored` tells whether the push became a new event.
   nlohmann::ordered_json handle_push(const nlohmann::ordered_json& body, bool& stored);
   nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& body);
+  // One strike of the fault counted by `member`, when any is left.
+  void spend_fault(int SyncFaults::*member);
 
   // What every push looks up in an account's change log, kept up with the log as it grows, so a
   // log of many thousand events costs no scan per push (standin_sync.cpp; under the state's lock).
   struct SyncLogIndex {
     std::size_t indexed = 0;                   // events of the log taken in
     std::set<std::string> pushes;              // device and queue id of every stored push
-    std::map<std::string, std::size_t> last_row;  // profile, table, record: its last event with an after row
+    std::map<std::string, std::size_t> last_row;  // profile, table, record: its last event
   };
   SyncLogIndex& sync_index(const nlohmann::ordered_json& events);
   std::map<const void*, SyncLogIndex> sync_indexes_;  // by the log's array

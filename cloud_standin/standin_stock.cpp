@@ -142,20 +142,37 @@ std::optional<std::string> keeper_of(const json& rows, const json& row) {
   return keeper;
 }
 
-// Moves what the merged-away row `record` holds to the row its quantity went to, through later
-// merges of that row too; gives that row's id and its row before, or nothing when nothing moved.
-std::optional<std::pair<std::string, json>> pass_to_keeper(json& rows, const std::string& record) {
-  std::string target = record;
-  for (int hop = 0; hop < 16; ++hop) {
-    const std::optional<std::string> keeper = keeper_of(rows, rows[target]);
-    if (!keeper || *keeper == record) break;
-    target = *keeper;
+// Where what the merged-away row `record` holds ends: the row at the end of its chain of keepers
+// that the stand-in holds. Merges made alike on every installation point to smaller ids and end;
+// a cycle (made by installations that chose their keepers by their own stamps) ends at its
+// smallest id, which every installation finds alike, and never at nothing.
+std::string chain_end(const json& rows, const std::string& record) {
+  std::vector<std::string> chain{record};
+  for (;;) {
+    const std::optional<std::string> keeper = keeper_of(rows, rows[chain.back()]);
+    if (!keeper) return chain.back();
+    const auto seen = std::find(chain.begin(), chain.end(), *keeper);
+    if (seen != chain.end()) return *std::min_element(seen, chain.end());
+    chain.push_back(*keeper);
   }
-  if (target == record) return std::nullopt;
-  json& from = rows[record];
+}
+
+// Moves what the merged-away row `record` holds to the end of its chain of keepers; gives that
+// row's id and its row before, or nothing when nothing changed there.
+std::optional<std::pair<std::string, json>> pass_to_keeper(json& rows, const std::string& record) {
+  if (!keeper_of(rows, rows[record])) return std::nullopt;
+  const std::string target = chain_end(rows, record);
   json& to = rows[target];
   const json to_before = to;
-  bool moved = false;
+  // Only a cycle ends at a merged row: that row holds the position again.
+  bool changed = false;
+  if (keeper_of(rows, to)) {
+    to["unique_barcode"] = "";
+    to["is_deleted"] = 0;
+    changed = true;
+  }
+  if (target == record) return changed ? std::optional{std::pair{target, to_before}} : std::nullopt;
+  json& from = rows[record];
   for (const char* column : kQuantityColumns) {
     if (!from.contains(column) || from[column].is_null()) continue;
     const std::optional<long long> held = units_of(from[column]);
@@ -163,9 +180,9 @@ std::optional<std::pair<std::string, json>> pass_to_keeper(json& rows, const std
     if (!held || *held == 0 || !theirs) continue;
     to[column] = text_of_units(*theirs + *held);
     from[column] = text_of_units(0);
-    moved = true;
+    changed = true;
   }
-  if (!moved) return std::nullopt;
+  if (!changed) return std::nullopt;
   return std::pair{target, to_before};
 }
 

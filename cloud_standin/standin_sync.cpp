@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace cloud_standin {
 namespace {
@@ -156,19 +159,29 @@ void log_push(json& sync, const json& body) {
   apply_profile_event(sync, profile, table, action, payload);
 }
 
-// An operation whose every event has arrived (or was refused) goes into the log whole, in the
-// device's queue order, under consecutive ids.
+// An operation whose every event has arrived goes into the log whole, in the device's queue order,
+// under consecutive ids.
 void log_if_whole(json& sync, const std::string& key) {
   json& operation = sync["arriving"][key];
-  const long long arrived =
-      static_cast<long long>(operation["events"].size() + operation["refused"].size());
-  if (arrived < operation["size"].get<long long>()) return;
+  if (static_cast<long long>(operation["events"].size()) < operation["size"].get<long long>()) return;
   std::vector<json> pushes(operation["events"].begin(), operation["events"].end());
   std::stable_sort(pushes.begin(), pushes.end(), [](const json& a, const json& b) {
     return whole_of(a, "queue_id") < whole_of(b, "queue_id");
   });
   for (const json& body : pushes) log_push(sync, body);
   sync["arriving"].erase(key);
+}
+
+// Refuses a device's operation whole: what of it arrived is dropped, and every event of it, sent
+// now or again later, gets the same answer. The operation is no longer the device's, so another
+// device's copy of it (an undo of the same line) is judged on its own.
+void refuse_operation(json& sync, const std::string& key, const std::string& device, const json& transaction_uuid) {
+  sync["arriving"].erase(key);
+  sync["refused_operations"][key] = true;
+  json& owners = sync["operation_devices"];
+  if (transaction_uuid.is_string() && owners.is_object() && owners.contains(transaction_uuid.get<std::string>()) &&
+      owners[transaction_uuid.get<std::string>()] == device)
+    owners.erase(transaction_uuid.get<std::string>());
 }
 
 }  // namespace
@@ -179,8 +192,7 @@ CloudStandin::SyncLogIndex& CloudStandin::sync_index(const json& events) {
   for (; index.indexed < events.size(); ++index.indexed) {
     const json& event = events[index.indexed];
     if (!event["queue_id"].is_null()) index.pushes.insert(push_key(event["device_id"], event["queue_id"]));
-    if (row_of(event["payload_json"], "after"))
-      index.last_row[row_key(event["profile_id"], event["table_name"], event["record_id"])] = index.indexed;
+    index.last_row[row_key(event["profile_id"], event["table_name"], event["record_id"])] = index.indexed;
   }
   return index;
 }
@@ -202,10 +214,18 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
   state_.update([&](json& doc) {
     json& sync = account_sync(doc);
     if (!sync.contains("arriving")) sync["arriving"] = json::object();
+    if (!sync.contains("refused_operations")) sync["refused_operations"] = json::object();
+    const json conflict{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
+    // An operation refused once stays refused, for the events of it that come later and for those
+    // sent again after a lost reply.
+    const bool whole_kept = has_queue_id && !operation_id.empty();
+    if (whole_kept && sync["refused_operations"].contains(key)) {
+      answer = conflict;
+      return false;
+    }
     // The events of one transaction of a device arrive one by one and are kept apart until all
     // have; the size its first event gave holds (a device counts only what it still has to send).
-    const bool in_operation = has_queue_id && !operation_id.empty() &&
-                              (operation_size > 1 || sync["arriving"].contains(key));
+    const bool in_operation = whole_kept && (operation_size > 1 || sync["arriving"].contains(key));
     const SyncLogIndex& index = sync_index(sync["events"]);
     if (has_queue_id && holds_push(sync, index.pushes, device, body["queue_id"])) {
       answer = ok();  // sent again after a lost reply: already stored
@@ -220,28 +240,27 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
       answer = json{{"status", "ok"}, {"code", "ALREADY_APPLIED"}};
       return false;
     }
-    if (in_operation && !sync["arriving"].contains(key))
-      sync["arriving"][key] = json{{"device_id", device}, {"size", operation_size}, {"events", json::array()},
-                                   {"refused", json::array()}};
     if (action == "UPDATE" || action == "DELETE") {
       const json* before = row_of(payload, "before");
-      // The row image another device last left for this record; none when the last one was ours.
+      // The last event another device left for this record; none when the last one was ours.
       const auto last = index.last_row.find(row_key(json(profile), json(table), body.value("record_id", json())));
       const json* theirs = nullptr;
-      if (last != index.last_row.end() && sync["events"][last->second]["device_id"] != device)
+      bool removed = false;
+      if (last != index.last_row.end() && sync["events"][last->second]["device_id"] != device) {
         theirs = row_of(sync["events"][last->second]["payload_json"], "after");
-      if (before && theirs && stock_count::refuses(table, *before, *theirs)) {
-        answer = json{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
-        if (!in_operation) return false;
-        // The device takes the refused change back; the rest of its operation still counts it.
-        json& refused = sync["arriving"][key]["refused"];
-        if (std::find(refused.begin(), refused.end(), body["queue_id"]) == refused.end())
-          refused.push_back(body["queue_id"]);
-        log_if_whole(sync, key);
+        removed = theirs == nullptr;
+      }
+      // A change of a row another device changed or removed meanwhile, made on the row as it was.
+      if (before && (removed ? table != stock_count::kTable : theirs && stock_count::refuses(table, *before, *theirs))) {
+        answer = conflict;
+        if (!whole_kept) return false;
+        refuse_operation(sync, key, device, transaction_uuid);
         return true;
       }
     }
     if (in_operation) {
+      if (!sync["arriving"].contains(key))
+        sync["arriving"][key] = json{{"device_id", device}, {"size", operation_size}, {"events", json::array()}};
       sync["arriving"][key]["events"].push_back(body);
       log_if_whole(sync, key);
     } else {
@@ -255,14 +274,117 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
   return answer;
 }
 
+namespace {
+
+// The member that ties the events of one operation together where the log no longer holds them
+// one after another (the interleaving fault writes it); otherwise an operation is a run of events
+// with one transaction UUID.
+constexpr const char* kOperationMark = "operation_mark";
+
+std::string operation_of(const json& event) { return text_of(event, "transaction_uuid"); }
+
+// The end of the run of log events from `from` that one operation holds.
+std::size_t run_end(const json::array_t& log, std::size_t from) {
+  std::size_t end = from + 1;
+  const std::string uuid = operation_of(log[from]);
+  while (end < log.size() && !uuid.empty() && operation_of(log[end]) == uuid && !log[end].contains(kOperationMark))
+    ++end;
+  return end;
+}
+
+// Takes the first operation of two or more events of another device than `device` above `cursor`
+// whose next operation is another device's too, and logs it again with that next operation between
+// its first event and the rest; false when there is none.
+bool interleave_operation(json& sync, const std::string& profile, const std::string& device, long long cursor) {
+  json::array_t& log = sync["events"].get_ref<json::array_t&>();
+  const auto others = [&](const json& event) {
+    return event["profile_id"] == profile && text_of(event, "device_id") != device && !operation_of(event).empty() &&
+           !event.contains(kOperationMark);
+  };
+  for (std::size_t first = 0; first < log.size();) {
+    const std::size_t end = run_end(log, first);
+    if (log[first]["id"].get<long long>() > cursor && end - first >= 2 && end < log.size() && others(log[first]) &&
+        others(log[end])) {
+      const std::size_t next_end = run_end(log, end);
+      std::vector<json> order{log[first]};
+      order.insert(order.end(), log.begin() + static_cast<std::ptrdiff_t>(end),
+                   log.begin() + static_cast<std::ptrdiff_t>(next_end));
+      order.insert(order.end(), log.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                   log.begin() + static_cast<std::ptrdiff_t>(end));
+      const std::string first_mark = std::to_string(log[first]["id"].get<long long>());
+      const std::string next_mark = std::to_string(log[end]["id"].get<long long>());
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        json& event = order[i];
+        event[kOperationMark] = operation_of(event) == operation_of(log[first]) ? first_mark : next_mark;
+        event["id"] = log[first + i]["id"];
+      }
+      std::move(order.begin(), order.end(), log.begin() + static_cast<std::ptrdiff_t>(first));
+      return true;
+    }
+    first = end;
+  }
+  return false;
+}
+
+// How many events of each operation a device gets (every event of it from elsewhere): by the run of
+// the log that holds it, or by its mark where the log holds it apart.
+class OperationSizes {
+ public:
+  OperationSizes(const json::array_t& log, std::string device) : log_(log), device_(std::move(device)) {}
+
+  long long of(std::size_t at) {
+    const json& event = log_[at];
+    if (operation_of(event).empty()) return 1;
+    if (event.contains(kOperationMark)) {
+      if (!marked_) {
+        marked_.emplace();
+        for (const json& other : log_)
+          if (other.contains(kOperationMark) && counts(other)) ++(*marked_)[mark_key(other)];
+      }
+      return (*marked_)[mark_key(event)];
+    }
+    std::size_t first = at;
+    while (first > 0 && operation_of(log_[first - 1]) == operation_of(event) && !log_[first - 1].contains(kOperationMark))
+      --first;
+    const auto [known, fresh] = runs_.try_emplace(first, 0);
+    if (fresh)
+      for (std::size_t i = first, end = run_end(log_, first); i < end; ++i) known->second += counts(log_[i]) ? 1 : 0;
+    return known->second;
+  }
+
+ private:
+  bool counts(const json& event) const { return text_of(event, "device_id") != device_; }
+  static std::string mark_key(const json& event) { return text_of(event, kOperationMark) + '\n' + operation_of(event); }
+
+  const json::array_t& log_;
+  std::string device_;
+  std::map<std::size_t, long long> runs_;  // by the run's first event
+  std::optional<std::map<std::string, long long>> marked_;
+};
+
+}  // namespace
+
 json CloudStandin::handle_pull(const json& body) {
   const std::string device = text_of(body, "device_id");
   const std::string profile = text_of(body, "profile_id");
   const long long cursor = whole_of(body, "last_pulled_event_id");
-  const std::size_t cap = std::max<std::size_t>(1, sync_faults().pull_event_cap);
+  const SyncFaults faults = sync_faults();
+  const std::size_t cap = std::max<std::size_t>(1, faults.pull_event_cap);
+  if (faults.interleaved_operations > 0) {
+    bool interleaved = false;
+    state_.update([&](json& doc) {
+      json& sync = account_sync(doc);
+      interleaved = interleave_operation(sync, profile, device, cursor);
+      // The push's lookups hold places in the log, which moved.
+      if (interleaved) sync_indexes_.clear();
+      return interleaved;
+    });
+    if (interleaved) spend_fault(&SyncFaults::interleaved_operations);
+  }
   json events = json::array();
   bool missing = true;
   bool more = false;
+  bool cut_inside = false;
   state_.read([&](const json& doc) {
     const std::string key = account_key(doc);
     if (!doc.contains("sync") || !doc["sync"].contains(key)) return;
@@ -275,6 +397,7 @@ json CloudStandin::handle_pull(const json& body) {
     std::map<std::string, std::size_t> open;
     if (!sync.contains("events")) return;
     const json::array_t& log = sync["events"].get_ref<const json::array_t&>();
+    OperationSizes sizes(log, device);
     // Ids grow along the log: the reply starts at the first event above the cursor.
     const auto first = std::partition_point(log.begin(), log.end(), [cursor](const json& event) {
       return event["id"].get<long long>() <= cursor;
@@ -300,10 +423,11 @@ json CloudStandin::handle_pull(const json& body) {
         }
         continue;
       }
-      // A reply ends between operations, never inside one.
+      // A reply ends between operations, never inside one (unless a fault cuts it there).
       const bool same_operation = !events.empty() && !text_of(event, "transaction_uuid").empty() &&
                                   events.back()["transaction_uuid"] == event["transaction_uuid"];
-      if (events.size() >= cap && (more || !same_operation)) {
+      if (events.size() >= cap && (more || !same_operation || faults.pull_replies_cut_in_operations > 0)) {
+        if (!more && same_operation) cut_inside = true;
         more = true;
         if (counted) open.erase(record);
         if (open.empty()) break;
@@ -318,11 +442,18 @@ json CloudStandin::handle_pull(const json& body) {
                             {"action_type", event["action_type"]},
                             {"record_id", event["record_id"]},
                             {"transaction_uuid", event["transaction_uuid"]},
+                            {"operation_size", sizes.of(static_cast<std::size_t>(it - log.begin()))},
                             {"payload_json", event["payload_json"]},
                             {"profile_id", event["profile_id"]}});
     }
   });
+  if (cut_inside) spend_fault(&SyncFaults::pull_replies_cut_in_operations);
   return json{{"status", "ok"}, {"events", events}, {"profile_missing", missing}, {"more_events", more}};
+}
+
+void CloudStandin::spend_fault(int SyncFaults::*member) {
+  const std::lock_guard lock(faults_mutex_);
+  if (faults_.*member > 0) --(faults_.*member);
 }
 
 void CloudStandin::set_sync_faults(const SyncFaults& faults) {

@@ -19,8 +19,15 @@ void quantity_shifts(const Decimal& quantity, const Decimal& grams, QStringList&
 
 bool write_stock_row_change(BaseDBAdapter& db, Cursor& cursor, const QString& profile_id, const QString& row_id,
                             const StockRowChange& change, const OrderedRow& meta) {
-  const std::optional<OrderedRow> before = fetch_row_snapshot_by_id(db, kTable, row_id, profile_id, &cursor);
+  return write_stock_row_change(db, cursor, profile_id, row_id, change, meta, OrderedRow());
+}
+
+bool write_stock_row_change(BaseDBAdapter& db, Cursor& cursor, const QString& profile_id, const QString& row_id,
+                            const StockRowChange& change, const OrderedRow& meta, const OrderedRow& as_held) {
+  std::optional<OrderedRow> before = fetch_row_snapshot_by_id(db, kTable, row_id, profile_id, &cursor);
   if (!before) return false;
+  for (const QString& column : as_held.keys())
+    if (before->contains(column)) before->insert(column, as_held.value(column));
   QStringList sets;
   Params values;
   quantity_shifts(change.quantity, change.grams, sets, values);

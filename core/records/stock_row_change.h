@@ -30,6 +30,11 @@ void quantity_shifts(const Decimal& quantity, const Decimal& grams, QStringList&
 // false when the row is not there or nothing changed (no event then).
 bool write_stock_row_change(BaseDBAdapter& db, Cursor& cursor, const QString& profile_id, const QString& row_id,
                             const StockRowChange& change, const OrderedRow& meta);
+// The same for a row written here before its change could be (a pulled version landed already
+// marked merged, since as it came it would hold its position's place twice): the event's row
+// before takes `as_held` over, the columns as the cloud holds them, so the change travels whole.
+bool write_stock_row_change(BaseDBAdapter& db, Cursor& cursor, const QString& profile_id, const QString& row_id,
+                            const StockRowChange& change, const OrderedRow& meta, const OrderedRow& as_held);
 
 // The barcode of a row merged into `keeper_id`, unique to the row under the stock index.
 QString merged_stock_barcode(const QString& row_id, const QString& keeper_id);

@@ -133,7 +133,7 @@ void SyncWorker::_upsert_row(const QString& table_name, const Json& row, const Q
   refuse_null_counts(table_name, filtered);
 
   if (table_name == QLatin1String("stock_items")) {
-    _upsert_stock_item_row(filtered, cursor, action_type);
+    _upsert_stock_item_row(filtered, cursor, action_type, changed_from);
     return;
   }
   std::set<std::string> update_only;

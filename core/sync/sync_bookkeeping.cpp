@@ -1,6 +1,7 @@
 // The worker's bookkeeping in the local database: the installation's device id, each profile's
 // pull cursor, the queue rows the push is done with, and conflict notices. Each write is a
-// transaction of its own; the writes log their failures and never raise.
+// transaction of its own and logs its failure, never raising; only a notice written in the
+// caller's transaction fails with it.
 
 #include "core/sync/sync_worker.h"
 
@@ -89,10 +90,14 @@ bool SyncWorker::_delete_queue_row(qint64 queue_id) {
   }
 }
 
-void SyncWorker::_insert_conflict_log(const QString& message) {
+void SyncWorker::_insert_conflict_log(const QString& message, Cursor* cursor) {
+  const QString insert = QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())");
+  if (cursor) {
+    cursor->execute(insert, {message});
+    return;
+  }
   try {
-    db.execute_non_query(
-        QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"), {message});
+    db.execute_non_query(insert, {message});
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Could not insert conflict log: ") + error_text(e);
   }

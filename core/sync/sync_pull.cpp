@@ -19,9 +19,13 @@
 #include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace core {
 namespace {
@@ -81,8 +85,29 @@ bool same_operation(const RemoteEvent& a, const RemoteEvent& b) {
   return !a.transaction_uuid.isEmpty() && a.transaction_uuid == b.transaction_uuid;
 }
 
+// Whether every operation of a known size begun among `events` up to each one has all its events
+// there: `closed[i]` for events[0..i]. Events of one operation need not follow one another. One
+// larger than a pass can never be in whole and counts as closed at each of its events.
+std::vector<bool> operations_closed(const std::vector<RemoteEvent>& events) {
+  std::vector<bool> closed(events.size());
+  std::map<QString, qint64> missing;  // operation -> its events still to come
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const RemoteEvent& event = events[i];
+    if (!event.transaction_uuid.isEmpty()) {
+      if (const auto open = missing.find(event.transaction_uuid); open != missing.end()) {
+        if (--open->second <= 0) missing.erase(open);
+      } else if (event.operation_size > 1 && event.operation_size <= static_cast<qint64>(kPassEvents)) {
+        missing.emplace(event.transaction_uuid, event.operation_size - 1);
+      }
+    }
+    closed[i] = missing.empty();
+  }
+  return closed;
+}
+
 // How many of `events` come before the operation they end with, which may go on in the cloud's
-// next reply; all of them when the last event is of no operation.
+// next reply; all of them when the last event is of no operation. For a cloud that gives no
+// operation sizes.
 std::size_t before_last_operation(const std::vector<RemoteEvent>& events) {
   if (events.empty() || events.back().transaction_uuid.isEmpty()) return events.size();
   std::size_t end = events.size();
@@ -116,12 +141,17 @@ void SyncWorker::pull_from_vps() {
   std::set<QString> stock_rows_landed;
   bool own_profile_deleted = false;
   bool whole = false;
+  // Events of this pass held back from the first operation not all in yet: the cursor stays
+  // before them, the next request asks from the last of them, and they land once it is whole.
+  std::vector<RemoteEvent> carried;
+  std::set<QString> told_held;
+  qint64 asked_to = cursor_id;
   // One request after another from the new cursor while the cloud says more remain.
   while (!own_profile_deleted && static_cast<std::size_t>(applied.size()) < kPassEvents) {
     if (isInterruptionRequested()) return;
     const db::OrderedRow request{{QStringLiteral("profile_id"), profile_id},
                                  {QStringLiteral("device_id"), device_id},
-                                 {QStringLiteral("last_pulled_event_id"), cursor_id},
+                                 {QStringLiteral("last_pulled_event_id"), asked_to},
                                  {QStringLiteral("db_name"), db_name}};
     http_client::HttpResponse response;
     try {
@@ -132,8 +162,8 @@ void SyncWorker::pull_from_vps() {
     }
     sync_pull::PullReply reply;
     if (response.status < 500)
-      reply = sync_pull::read_pull_reply(std::string_view(response.body.constData(), response.body.size()), cursor_id,
-                                         kPassEvents - static_cast<std::size_t>(applied.size()));
+      reply = sync_pull::read_pull_reply(std::string_view(response.body.constData(), response.body.size()), asked_to,
+                                         kPassEvents - static_cast<std::size_t>(applied.size()) - carried.size());
     if (!reply.readable || !reply.ok || response.status >= 500) {
       const std::string code = response.status >= 400 ? "HTTP_" + std::to_string(response.status)
                                : reply.readable       ? std::string("NOT_OK")
@@ -145,16 +175,35 @@ void SyncWorker::pull_from_vps() {
     }
     response.body = QByteArray();  // the kept events are all the pass needs of it
     if (const QString odd = sync_pull::wrong_kinds_line(reply); !odd.isEmpty()) qCWarning(lc_config).noquote() << odd;
-    // An operation lands whole: one that may go on past the reply waits for a reply that holds it
-    // all. One larger than a pass lands as it comes.
-    if (reply.more_events || reply.held_back > 0) {
-      const std::size_t whole_part = before_last_operation(reply.events);
+    const bool received = !reply.events.empty();
+    if (!carried.empty()) {
+      reply.events.insert(reply.events.begin(), std::make_move_iterator(carried.begin()),
+                          std::make_move_iterator(carried.end()));
+      carried.clear();
+    }
+    // An operation lands whole. One whose size the cloud gives waits, with every event after its
+    // first, until as many of its events are in as it said, over the replies of the pass. One the
+    // cloud gives no size for, that may go on past the reply, waits for a reply that holds it all.
+    // One larger than a pass lands as it comes.
+    const std::vector<bool> closed = operations_closed(reply.events);
+    std::size_t whole_part = reply.events.size();
+    while (whole_part > 0 && !closed[whole_part - 1]) --whole_part;
+    if (whole_part < reply.events.size()) {
+      carried.assign(std::make_move_iterator(reply.events.begin() + static_cast<std::ptrdiff_t>(whole_part)),
+                     std::make_move_iterator(reply.events.end()));
+      reply.events.resize(whole_part);
+      _tell_held_operations(carried, told_held);
+    } else if ((reply.more_events || reply.held_back > 0) && !reply.events.empty() &&
+               reply.events.back().operation_size == 0) {
+      whole_part = before_last_operation(reply.events);
       if (whole_part == 0 && !applied.isEmpty()) break;
       if (whole_part > 0 && whole_part < reply.events.size()) {
         reply.held_back += reply.events.size() - whole_part;
         reply.events.resize(whole_part);
       }
     }
+    if (!carried.empty()) asked_to = carried.back().id;
+    else if (!reply.events.empty()) asked_to = reply.events.back().id;
     if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PullReceived);
     _set_aside_unordered(reply.unordered, reply.unordered_more);
     if (reply.held_back > 0)
@@ -210,7 +259,7 @@ void SyncWorker::pull_from_vps() {
       }
       std::size_t end = next;
       while (end < reply.events.size() && !sync_pull::is_profile_event(reply.events[end]) &&
-             (end - next < kBatchEvents || same_operation(reply.events[end - 1], reply.events[end])))
+             (end - next < kBatchEvents || !closed[end - 1] || same_operation(reply.events[end - 1], reply.events[end])))
         ++end;
       std::size_t failed = end;
       std::exception_ptr refused;
@@ -224,12 +273,18 @@ void SyncWorker::pull_from_vps() {
         refused = std::current_exception();
         reason = database_failure_message(error);
       }
-      // The batch rolled back whole: the events before the refused one go in again on their own.
-      if (failed > next) {
-        std::size_t again = failed;
-        apply_batch(next, failed, again);
-      }
       const RemoteEvent& bad = reply.events[failed];
+      // The batch rolled back whole: the events before the refused one go in again on their own;
+      // until it is set aside, only those of operations that end before it, so the cursor stays
+      // before every operation the refused event is part of.
+      std::size_t before = failed;
+      if (_refused_event_passes[bad.id] + 1 < kRefusedEventPasses)
+        while (before > next && (!closed[before - 1] || same_operation(reply.events[before - 1], reply.events[before])))
+          --before;
+      if (before > next) {
+        std::size_t again = before;
+        apply_batch(next, before, again);
+      }
       if (++_refused_event_passes[bad.id] < kRefusedEventPasses) std::rethrow_exception(refused);
       const QString notice =
           QStringLiteral("DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı "
@@ -261,10 +316,11 @@ void SyncWorker::pull_from_vps() {
       }
     }
     if (!reply.more_events && reply.held_back == 0) {
-      whole = true;
+      whole = carried.empty();
       break;
     }
-    if (reply.events.empty()) break;  // nothing to move the cursor on: the next pass asks again
+    // Nothing new to go on from: the next pass asks again.
+    if (!received || (reply.events.empty() && carried.empty())) break;
   }
 
   if (whole) _tell_stock_below_zero(stock_rows_landed);
@@ -274,6 +330,25 @@ void SyncWorker::pull_from_vps() {
     emit events_applied(applied);
   } catch (...) {
     // A receiver's failure does not undo what the pass committed.
+  }
+}
+
+void SyncWorker::_tell_held_operations(const std::vector<sync_pull::RemoteEvent>& held, std::set<QString>& told) {
+  std::map<QString, std::pair<qint64, qint64>> arrived;  // operation -> events in, its size
+  for (const RemoteEvent& event : held)
+    if (!event.transaction_uuid.isEmpty() && event.operation_size > 1) {
+      auto& [count, size] = arrived[event.transaction_uuid];
+      ++count;
+      size = std::max(size, event.operation_size);
+    }
+  for (const auto& [operation, counts] : arrived) {
+    if (counts.first >= counts.second || !told.insert(operation).second) continue;
+    qCInfo(lc_config).noquote() << QStringLiteral("Sync pull holds back operation %1 until all of it is in: %2 of %3 "
+                                                  "events so far, from event %4 on.")
+                                       .arg(operation)
+                                       .arg(counts.first)
+                                       .arg(counts.second)
+                                       .arg(held.front().id);
   }
 }
 

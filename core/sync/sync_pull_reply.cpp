@@ -82,10 +82,40 @@ bool payload_text_overflows(const Json& entry) {
   return rewrite && !rewrite->numbers.empty();
 }
 
-RemoteEvent remote_event(qint64 id, const Json& entry) {
+// An event's operation size: a JSON whole number from 1 up (a double only when it holds one
+// exactly); nullopt for any other value given, 0 when none is.
+std::optional<qint64> operation_size(const Json& entry) {
+  const auto it = entry.find("operation_size");
+  if (it == entry.end() || it->is_null()) return 0;
+  const Json& value = *it;
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<unsigned long long>();
+    if (n == 0) return std::nullopt;
+    return static_cast<qint64>(std::min<unsigned long long>(n, std::numeric_limits<qint64>::max()));
+  }
+  if (value.is_number_integer()) {
+    const qint64 n = value.get<qint64>();
+    return n >= 1 ? std::optional<qint64>(n) : std::nullopt;
+  }
+  if (value.is_number_float()) {
+    const double n = value.get<double>();
+    if (!(n >= 1) || std::trunc(n) != n) return std::nullopt;
+    return n >= 9223372036854775808.0 ? std::numeric_limits<qint64>::max() : static_cast<qint64>(n);
+  }
+  return std::nullopt;
+}
+
+RemoteEvent remote_event(qint64 id, const Json& entry, std::vector<WrongKind>& wrong_kinds) {
   RemoteEvent event;
   event.id = id;
   if (!entry.is_object()) return event;
+  if (const std::optional<qint64> size = operation_size(entry)) {
+    event.operation_size = *size;
+  } else {
+    static const QString kMember = QStringLiteral("events[].operation_size");
+    if (std::none_of(wrong_kinds.begin(), wrong_kinds.end(), [](const WrongKind& kind) { return kind.member == kMember; }))
+      wrong_kinds.push_back({kMember, excerpt(QString::fromStdString(core::json::dumps_compact(entry.at("operation_size"))))});
+  }
   event.table = field_text(entry, "table_name");
   event.action = unicode_upper(field_text(entry, "action_type")).trimmed();
   event.record_id = field_text(entry, "record_id");
@@ -161,7 +191,8 @@ class Selection {
       kept_.pop();
     }
     reply.events.reserve(kept.size());
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) reply.events.push_back(remote_event(it->key.id, it->entry));
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+      reply.events.push_back(remote_event(it->key.id, it->entry, reply.wrong_kinds));
   }
 
  private:

@@ -30,6 +30,9 @@ struct RemoteEvent {
   // empty when none of them names one.
   QString profile;
   Json payload = Json::object();  // always an object
+  // How many events the cloud holds of the event's operation for this installation: a whole JSON
+  // number from 1 up; 0 when not given (an older cloud), or given as anything else.
+  qint64 operation_size = 0;
 };
 
 // An entry of the events list the pass sets aside: one that no place in the order can be given
@@ -51,7 +54,9 @@ struct UnorderedEntry {
 inline constexpr std::size_t kUnorderedKept = 100;
 
 // A member of the reply whose value is not of the JSON kind it needs (text for `status`, a list for
-// `events`, true or false for `profile_missing` and `more_events`): it counts as not given.
+// `events`, true or false for `profile_missing` and `more_events`, a whole number from 1 up for an
+// event's `operation_size`): it counts as not given. Events' members are told once a reply, by the
+// first of them ("events[].operation_size").
 struct WrongKind {
   QString member;
   QString value;  // as compact JSON (an excerpt); "[…]" or "{…}" for a list or an object

@@ -1,16 +1,15 @@
-// The push: queued change events go to the cloud service oldest first, one request each, and every
-// reply settles its event before the next one is sent.
+// The push: queued change events go to the cloud service oldest first, one request each, and the
+// replies to an operation's events settle its rows together: kept by the cloud, they leave the
+// queue; refused, or held already from another installation, the operation is taken back whole.
 
 #include "core/sync/sync_worker.h"
 
 #include "core/account/tenant_manager.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
-#include "core/records/change_capture.h"
 #include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
 
-#include <exception>
 #include <map>
 #include <set>
 #include <vector>
@@ -27,33 +26,6 @@ QString member(const Json& reply, const char* key) { return sync_rows::member_te
 // The reply as a log line shows it: its text may be a whole page from outside.
 QString reply_text(const Json& reply) {
   return sync_pull::excerpt(QString::fromStdString(core::json::dumps_compact(reply)));
-}
-
-// The columns a conflict reply names as the conflicting ones, when it names any.
-std::optional<QStringList> conflict_columns(const Json& reply) {
-  const auto it = reply.is_object() ? reply.find("conflict_columns") : reply.end();
-  if (it == reply.end() || !it->is_array()) return std::nullopt;
-  QStringList names;
-  for (const Json& name : *it)
-    if (name.is_string()) names << QString::fromStdString(name.get<std::string>());
-  return names;
-}
-
-// The image pair of the columns of a rejected change that stay: they go to the cloud again as an
-// UPDATE of their own, so that the other installations get them too. It carries no stamp: here the
-// row keeps the stamp of the version that won (pulled already, or still to come), and so does
-// every installation that takes these columns.
-Json kept_change(const Json& payload, const QString& record_id, const QStringList& kept) {
-  Json before{{"id", record_id.toStdString()}}, after{{"id", record_id.toStdString()}};
-  for (const QString& column : kept) {
-    const std::string key = column.toStdString();
-    before[key] = payload.at("before").at(key);
-    after[key] = payload.at("after").at(key);
-  }
-  return Json{{"profile_id", payload.value("profile_id", Json())},
-              {"before", before},
-              {"after", after},
-              {"meta", Json{{"source", "conflict_kept_columns"}}}};
 }
 
 // Failures that say nothing about the event itself: no network, a server or proxy error, a body
@@ -107,6 +79,27 @@ std::map<QString, qint64> operation_sizes(const Rows& rows) {
 // The stored value as the message carries it: text, or null where the column holds null.
 QVariant text_or_null(const QVariant& value) { return value.isNull() ? QVariant() : QVariant(value.toString()); }
 
+// The events' queue rows that are there still, oldest first.
+Rows still_queued(BaseDBAdapter& db, const std::vector<SyncWorker::AnsweredEvent>& events) {
+  QStringList marks;
+  Params ids;
+  for (const SyncWorker::AnsweredEvent& event : events) {
+    marks << QStringLiteral("%s");
+    ids << event.row.value(QStringLiteral("id"));
+  }
+  if (marks.isEmpty()) return {};
+  return db.fetch_all(QLatin1String(sync_rows::kSelectQueuedEvents) + QStringLiteral("WHERE id IN (") +
+                          marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY id ASC"),
+                      ids);
+}
+
+// The answers to an operation's events so far.
+struct Answers {
+  std::vector<SyncWorker::AnsweredEvent> events;
+  bool refused = false;         // the cloud refused one of them, so all of them
+  bool made_elsewhere = false;  // the cloud holds the operation from another installation
+};
+
 }  // namespace
 
 void SyncWorker::push_to_vps() {
@@ -121,12 +114,34 @@ void SyncWorker::push_to_vps() {
   // Until every row read below is sent and settled, the cloud may hold one of them (sent by this
   // pass, or by an earlier one whose settle was lost) while it is still queued here.
   _push_outcome_unknown = true;
-  const Rows batch = push_batch(db);
+  Rows batch = push_batch(db);
   const std::map<QString, qint64> sizes = operation_sizes(batch);
-  for (const Row& row : batch) {
+  // The cloud takes or refuses an operation whole, and may refuse it at its last event: its rows
+  // are settled together once every one of them is answered. An operation cut short keeps all its
+  // rows queued, and the next push sends them again (the cloud answers as it did).
+  std::map<QString, Answers> open;
+  const auto settle = [this](const Answers& answers) {
+    if (answers.refused || answers.made_elsewhere) return _take_back_operation(answers.events, answers.made_elsewhere);
+    // Taken: its rows leave the queue one by one. One a lost commit left goes again, and the cloud
+    // answers "ok" to what it holds.
+    for (const AnsweredEvent& event : answers.events)
+      if (!_delete_queue_row(event.row.value(QStringLiteral("id")).toLongLong())) return false;
+    return true;
+  };
+  // A take-back rewrites the stock changes queued after it (sync_stock_rebase.cpp): from then on
+  // each row goes as the queue holds it now.
+  bool taken_back = false;
+  for (qsizetype next = 0; next < batch.size(); ++next) {
     if (isInterruptionRequested()) return;
-    const qint64 queue_id = row.value(QStringLiteral("id")).toLongLong();
+    const Row listed = batch[next];
+    const qint64 queue_id = listed.value(QStringLiteral("id")).toLongLong();
     if (queue_id <= 0) continue;
+    std::optional<Row> reread;
+    if (taken_back) {
+      reread = db.fetch_one(QLatin1String(sync_rows::kSelectQueuedEvents) + QStringLiteral("WHERE id = %s"), {queue_id});
+      if (!reread) continue;
+    }
+    const Row& row = reread ? *reread : listed;
     const Json payload = _parse_payload(row.value(QStringLiteral("payload_json")));
     const QString table_name = row.value(QStringLiteral("table_name")).toString();
     QString event_profile = member(payload, "profile_id");
@@ -137,6 +152,8 @@ void SyncWorker::push_to_vps() {
       continue;
     }
 
+    const QString uuid = row.value(QStringLiteral("transaction_uuid")).toString();
+    const qint64 size = sizes.contains(uuid) ? sizes.at(uuid) : qint64(1);
     const db::OrderedRow message{{QStringLiteral("queue_id"), queue_id},
                                  {QStringLiteral("transaction_uuid"), text_or_null(row.value("transaction_uuid"))},
                                  {QStringLiteral("device_id"), device_id},
@@ -146,27 +163,22 @@ void SyncWorker::push_to_vps() {
                                  {QStringLiteral("record_id"), text_or_null(row.value("record_id"))},
                                  {QStringLiteral("payload_json"), QVariant::fromValue(payload)},
                                  {QStringLiteral("db_name"), db_name},
-                                 {QStringLiteral("operation_size"),
-                                  sizes.contains(row.value("transaction_uuid").toString())
-                                      ? sizes.at(row.value("transaction_uuid").toString())
-                                      : qint64(1)}};
+                                 {QStringLiteral("operation_size"), size}};
     const Json reply = _post_json(PUSH_ENDPOINT(), message, headers);
     if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PushAnswered);
     const QString status = member(reply, "status").toLower();
     const QString code = member(reply, "code");
     const QString id_text = QString::number(queue_id);
 
-    bool settled = false;
+    const QString key = uuid.isEmpty() ? QStringLiteral("#") + id_text : uuid;
+    Answers& operation = open[key];
     if (status == QLatin1String("ok")) {
-      if (code == QLatin1String("ALREADY_APPLIED")) _note_undone_elsewhere(row);
-      settled = _delete_queue_row(queue_id);
+      if (code == QLatin1String("ALREADY_APPLIED")) operation.made_elsewhere = true;
     } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
       qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +
                                             QStringLiteral(") hazır değil. Eski işlem atlanıyor.");
-      settled = _delete_queue_row(queue_id);
     } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED")) {
-      _settle_rejected_change(row, payload, event_profile, reply);
-      settled = _delete_queue_row(queue_id);
+      operation.refused = true;
     } else if (status == QLatin1String("error") && is_passing_failure(reply)) {
       qCWarning(lc_config).noquote() << QStringLiteral("Sync push ağ/sunucu hatası nedeniyle ertelendi (queue_id=") +
                                             id_text + QStringLiteral("): ") + reply_text(reply);
@@ -175,52 +187,30 @@ void SyncWorker::push_to_vps() {
       qCCritical(lc_config).noquote() << QStringLiteral("Sync push sunucu tarafından kalıcı olarak reddedildi (queue_id=") +
                                              id_text + QStringLiteral("): ") + reply_text(reply) +
                                              QStringLiteral(". Tıkanıklığı önlemek için siliniyor.");
-      settled = _delete_queue_row(queue_id);
     } else {
       qCWarning(lc_config).noquote() << QStringLiteral("Sync push ertelendi (Bağlantı kopuk olabilir) (queue_id=") +
                                             id_text + QStringLiteral("): ") + reply_text(reply);
       return;
     }
+    operation.events.push_back(AnsweredEvent{row, payload, event_profile, reply});
+    if (static_cast<qint64>(operation.events.size()) < size) continue;
+    const Answers answered = std::move(operation);
+    open.erase(key);
+    const bool takes_back = answered.refused || answered.made_elsewhere;
+    taken_back = taken_back || takes_back;
     // A row the cloud took but this database could not settle keeps the outcome unknown: the
     // pass ends, and the next push sends it again (the cloud knows it) before any pull lands.
-    if (!settled) return;
+    if (!settle(answered)) return;
+    // A refused booking that stays queued as one of its own goes next, before the changes queued
+    // after it.
+    if (takes_back) {
+      const Rows again = still_queued(db, answered.events);
+      for (qsizetype i = 0; i < again.size(); ++i) batch.insert(next + 1 + i, again[i]);
+    }
   }
   // Every row this pass read was sent and settled (a settle that failed on a lost commit answer
   // may have gone through after all; nothing of it is left to send).
   _push_outcome_unknown = false;
-}
-
-void SyncWorker::_settle_rejected_change(const Row& row, const Json& payload, const QString& event_profile,
-                                         const Json& reply) {
-  const QString table_name = row.value(QStringLiteral("table_name")).toString();
-  const QString action = row.value(QStringLiteral("action_type")).toString();
-  const QString record_id = row.value(QStringLiteral("record_id")).toString();
-  const std::optional<QStringList> named = conflict_columns(reply);
-  QString notice = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
-  try {
-    RollbackOutcome outcome;
-    db.transaction_scope([&](Cursor& cursor) {
-      outcome = rollback_local_transaction(table_name, action, record_id, payload,
-                                           row.value(QStringLiteral("transaction_uuid")).toString(), event_profile,
-                                           &cursor, named);
-      if (!outcome.kept.isEmpty())
-        db::enqueue_sync_event(db, table_name, QString::fromLatin1(db::SYNC_ACTION_UPDATE), record_id,
-                               kept_change(payload, record_id, outcome.kept), &cursor);
-    });
-    // A stock change that kept everything it wrote stands: nothing for the shop to check.
-    if (outcome.restored.isEmpty() && !outcome.row_moved_on && table_name == QLatin1String("stock_items")) return;
-    if (outcome.row_moved_on)
-      notice += QStringLiteral("\nKayıt bu arada merkezdeki sürümle güncellendi; o sürüm korundu.");
-    else if (!named && !outcome.restored.isEmpty())
-      notice += QStringLiteral("\nMerkez çakışan alanları bildirmedi; değişikliğin bütün alanları geri alındı: ") +
-                outcome.restored.join(QStringLiteral(", "));
-    if (!outcome.kept.isEmpty())
-      notice += QStringLiteral("\nÇakışmayan alanlar korundu ve yeniden gönderilecek: ") +
-                outcome.kept.join(QStringLiteral(", "));
-  } catch (const std::exception& e) {
-    notice += QStringLiteral("\nYerel geri alma hatası: ") + QString::fromUtf8(e.what());
-  }
-  _insert_conflict_log(notice);
 }
 
 }  // namespace core

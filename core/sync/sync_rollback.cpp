@@ -1,7 +1,8 @@
 // Undoing a local change that the cloud service refused for good, from the rows its event carries,
 // so that this installation does not keep data no other installation will ever see. A change is
 // undone column by column and only while the row still holds what the change wrote: a newer
-// version pulled meanwhile is the cloud's and stays. A stock row's quantities are never undone.
+// version pulled meanwhile is the cloud's and stays. A stock row's quantities are undone only with
+// the whole operation, which the cloud holds nothing of.
 
 #include "core/sync/sync_worker.h"
 
@@ -11,12 +12,14 @@
 #include "core/sync/sync_rows.h"
 #include "core/text_case.h"
 
-#include <QDateTime>
-
 namespace core {
 namespace {
 
 using namespace sync_rows;
+
+// Takes back what a change did to a count: its after and before values follow, a null as 0.
+constexpr char kTakenBack[] =
+    " - (COALESCE(CAST(%s AS DECIMAL(19, 4)), 0) - COALESCE(CAST(%s AS DECIMAL(19, 4)), 0))";
 
 // The business columns of an UPDATE image pair, in the after row's order: present in both rows
 // and in the table; the stamp is none of them. `written` are those with another value after.
@@ -47,7 +50,7 @@ std::optional<ImageColumns> image_columns(const Json& before, const Json& after,
 SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     const QString& table_name, const QString& action_type, const QString& record_id, const Json& payload,
     const QString& transaction_uuid, const QString& profile_id, Cursor* cursor,
-    const std::optional<QStringList>& conflict_columns) {
+    const std::optional<QStringList>& conflict_columns, bool whole_operation) {
   RollbackOutcome outcome;
   if (!db::_is_safe_identifier(table_name)) return outcome;
   if (PROFILE_SYNC_EXCLUDED_TABLES().contains(table_name, Qt::CaseInsensitive)) {
@@ -72,7 +75,9 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     const std::optional<ImageColumns> image = image_columns(before, after, columns);
     if (!image) return false;
     // A stock row's quantities are what a posting did, and a difference elsewhere never takes
-    // them back: they stay, and go to the cloud again as a change of their own.
+    // them back: they stay, and go to the cloud again as a change of their own. Only an operation
+    // the cloud holds nothing of takes them back, by what it did: a version pulled since holds
+    // what the other installations did.
     const bool counted = table_name == QLatin1String("stock_items");
     QStringList counts;
     for (const QString& column : image->written) {
@@ -80,7 +85,6 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
       else if (conflict_columns && !conflict_columns->contains(column)) outcome.kept << column;
       else outcome.restored << column;
     }
-    const bool undone_whole = outcome.kept.isEmpty() && counts.isEmpty();
     const QString table = db::backquoted(table_name);
     // Whether the row still holds the change's own values in `names` (locked till the end).
     const auto holds_after = [&](const QStringList& names) {
@@ -95,15 +99,12 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
                   params);
       return cur.fetchone().has_value();
     };
+    const bool undone_whole = outcome.kept.isEmpty() && (counts.isEmpty() || whole_operation);
     // Kept columns another version has overwritten since are that version's now.
     if (!outcome.kept.isEmpty() && !holds_after(outcome.kept)) outcome.kept.clear();
-    // A count stays whatever was written since: a pulled version holds it on top.
-    outcome.kept += counts;
-    if (outcome.restored.isEmpty()) return true;
-    if (!holds_after(outcome.restored)) {
+    if (!outcome.restored.isEmpty() && !holds_after(outcome.restored)) {
       outcome.row_moved_on = true;
       outcome.restored.clear();
-      return true;
     }
     QStringList sets;
     Params restored;
@@ -111,13 +112,38 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
       sets << db::backquoted(column) + QStringLiteral(" = %s");
       restored << bound(before[column.toStdString()]);
     }
+    if (whole_operation) {
+      // The change's count is where the row's quantities are now: a row merged away since holds
+      // nothing, its keeper holds them.
+      const QString holder = counts.isEmpty() ? target_id : _stock_row_holding(cur, target_id);
+      QStringList shifts;
+      Params shifted;
+      for (const QString& column : counts) {
+        shifts << db::backquoted(column) + QStringLiteral(" = ") + db::backquoted(column) + QLatin1String(kTakenBack);
+        shifted << bound(after[column.toStdString()]) << bound(before[column.toStdString()]);
+      }
+      if (holder == target_id) {
+        sets += shifts;
+        restored += shifted;
+      } else {
+        shifted << holder;
+        cur.execute(QStringLiteral("UPDATE `stock_items` SET ") + shifts.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                        QLatin1String(kKeepStamp) + QStringLiteral(" WHERE id = %s"),
+                    shifted);
+      }
+      outcome.restored += counts;
+    } else {
+      // A count stays whatever was written since: a pulled version holds it on top.
+      outcome.kept += counts;
+    }
+    if (sets.isEmpty()) return true;
     // A change undone whole takes its before row's stamp back while the row is still as the
     // change left it. Once another version has written it (a pulled change of other columns), or
     // when part of the change stays, the row keeps its stamp; a winner still to be pulled brings
     // its own. The server's clock never stamps an undo: the row would carry the second the undo
     // ran in, which no other installation has.
     if (columns.count(QLatin1String(kStampColumn))) {
-      if (undone_whole && before.contains(kStampColumn) && holds_after(image->compared)) {
+      if (undone_whole && !outcome.row_moved_on && before.contains(kStampColumn) && holds_after(image->compared)) {
         sets << db::backquoted(QLatin1String(kStampColumn)) + QStringLiteral(" = %s");
         restored << bound(before[kStampColumn]);
       } else {
@@ -131,11 +157,48 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     return true;
   };
 
+  // An added row the cloud holds nothing of goes for good. A stock row goes only while it holds
+  // just what the change brought; a version of the same row pulled since (the same position or
+  // piece booked elsewhere) keeps its own count and loses only this one, and a row merged away
+  // since stays merged, its keeper losing the count.
+  const auto remove_added = [&](Cursor& cur, const QString& added_id) {
+    if (table_name == QLatin1String("stock_items") && is_filled_object(after)) {
+      const QString holder = _stock_row_holding(cur, added_id);
+      QStringList tests, shifts;
+      Params held{added_id}, shifted;
+      for (const char* column : {"quantity", "quantity_gr"}) {
+        if (!after.contains(column)) continue;
+        const QString name = QLatin1String(column);
+        tests << db::backquoted(name) + QStringLiteral(" <=> CAST(%s AS DECIMAL(19, 4))");
+        held << bound(after[column]);
+        shifts << db::backquoted(name) + QStringLiteral(" = ") + db::backquoted(name) + QLatin1String(kTakenBack);
+        shifted << bound(after[column]) << QVariant();
+      }
+      if (!tests.isEmpty()) {
+        cur.execute(QStringLiteral("SELECT id FROM `stock_items` WHERE id = %s AND ") +
+                        tests.join(QStringLiteral(" AND ")) + QStringLiteral(" FOR UPDATE"),
+                    held);
+        const bool holds_just_this = cur.fetchone().has_value();
+        if (holder != added_id || !holds_just_this) {
+          shifted << holder;
+          cur.execute(QStringLiteral("UPDATE `stock_items` SET ") + shifts.join(QStringLiteral(", ")) +
+                          QStringLiteral(", ") + QLatin1String(kKeepStamp) + QStringLiteral(" WHERE id = %s"),
+                      shifted);
+          return;
+        }
+      }
+    }
+    _delete_row(table_name, added_id, effective_profile, cur, is_filled_object(after) ? after : Json(), false);
+  };
+
   const auto undo = [&](Cursor& cur) {
     const db::sync_replay_mode replay(true);
     if (action == QLatin1String(db::SYNC_ACTION_ADD)) {
       const QString added_id = record_id.isEmpty() ? member_text(after, "id") : record_id;
-      _delete_row(table_name, added_id, effective_profile, cur, is_filled_object(after) ? after : Json(), true);
+      if (whole_operation)
+        remove_added(cur, added_id);
+      else
+        _delete_row(table_name, added_id, effective_profile, cur, is_filled_object(after) ? after : Json(), true);
     } else if (action == QLatin1String(db::SYNC_ACTION_UPDATE) || action == QLatin1String(db::SYNC_ACTION_DELETE) ||
                action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
       if (is_filled_object(before) && !undo_columns(cur)) {
@@ -155,60 +218,6 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     throw;
   }
   return outcome;
-}
-
-}  // namespace core
-
-namespace core {
-namespace {
-
-// "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for a ledger line, the customer and day for a sale.
-using sync_rows::member_text;
-
-QString line_name(const QString& table, const nlohmann::ordered_json& row) {
-  const auto moment = [](const QString& text) {
-    QDateTime at = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
-    if (at.isValid()) return at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
-  };
-  QStringList parts;
-  if (table == QLatin1String("customer_history_events"))
-    parts << member_text(row, "person_full_name") << member_text(row, "event_type")
-          << moment(member_text(row, "event_date"));
-  else
-    parts << member_text(row, "customer_full_name") << moment(member_text(row, "sale_date"));
-  parts.removeAll(QString());
-  return parts.join(QStringLiteral(", "));
-}
-
-}  // namespace
-
-void SyncWorker::_note_undone_elsewhere(const Row& row) {
-  const QString tx = row.value(QStringLiteral("transaction_uuid")).toString();
-  try {
-    QString name;
-    const std::optional<Row> line = db.fetch_one(
-        QStringLiteral("SELECT table_name, payload_json FROM local_sync_queue WHERE transaction_uuid = %s AND "
-                       "table_name IN ('customer_history_events', 'sales') "
-                       "ORDER BY table_name = 'customer_history_events' DESC, id ASC LIMIT 1"),
-        {tx});
-    if (line) {
-      const Json payload = _parse_payload(line->value(QStringLiteral("payload_json")));
-      const QString table = line->value(QStringLiteral("table_name")).toString();
-      const auto before = payload.is_object() ? payload.find("before") : payload.end();
-      if (before != payload.end() && before->is_object()) name = line_name(table, *before);
-    }
-    const QString notice =
-        QStringLiteral("DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir kez sayıldı") +
-        (name.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + name);
-    const std::optional<Row> seen =
-        db.fetch_one(QStringLiteral("SELECT id FROM conflict_logs WHERE message = %s LIMIT 1"), {notice});
-    if (!seen) _insert_conflict_log(notice);
-  } catch (const std::exception& e) {
-    qCCritical(lc_config).noquote() << QStringLiteral("Could not note an undo made elsewhere (tx_uuid=") + tx +
-                                           QStringLiteral("): ") + QString::fromUtf8(e.what());
-  }
 }
 
 }  // namespace core

@@ -1,14 +1,20 @@
 // Remote stock rows land in the local row that holds the same stock position (its natural key),
 // whatever id the sender gave it, so two installations that booked the same position never end
-// up with two rows of it.
+// up with two rows of it. Two live rows of one position under two ids (one till bought at a price
+// while the other repriced its row to it) end as the row of the smaller id, which every till
+// chooses alike, holding both rows' coins; the other is marked merged into it, and that merge is
+// queued here as a change of both rows, so the cloud and every till take it as a repricing's merge.
 
 #include "core/sync/sync_worker.h"
 
+#include "core/decimal.h"
+#include "core/records/change_capture.h"
 #include "core/records/stock_row_change.h"
 #include "core/records/sync_support.h"
 #include "core/sync/sync_rows.h"
 #include "core/text_case.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace core {
@@ -78,22 +84,28 @@ QString keeper_here(Cursor& cursor, const QString& id) {
   return row ? db::merged_stock_keeper(row->value(QStringLiteral("unique_barcode")).toString()) : QString();
 }
 
-// Where a merged-away row's quantity ends here, through later merges of its keeper.
-QString final_keeper(Cursor& cursor, QString keeper) {
-  for (int hop = 0; hop < 16; ++hop) {
-    const QString next = keeper_here(cursor, keeper);
-    if (next.isEmpty() || next == keeper) break;
-    keeper = next;
+// Where a merged-away row's quantity ends here, through later merges of its keeper: the end of the
+// chain, or, for a cycle of merges (made by installations that chose keepers by their own stamps),
+// its smallest id, which the cloud and every installation choose alike.
+QString final_keeper(Cursor& cursor, const QString& keeper) {
+  QStringList chain{keeper};
+  for (;;) {
+    const QString next = keeper_here(cursor, chain.back());
+    if (next.isEmpty()) return chain.back();
+    const qsizetype seen = chain.indexOf(next);
+    if (seen >= 0) return *std::min_element(chain.cbegin() + seen, chain.cend());
+    chain << next;
   }
-  return keeper;
 }
 
 // Whether this installation's own merge of the row is still queued: the cloud then holds the row
 // as it was, and what is queued on it stays its own until that merge arrives there.
 bool merge_queued_here(Cursor& cursor, const QString& id) {
+  // Read from the payload's row after, whatever spacing its JSON text has.
+  const QString mark = db::merged_stock_barcode(id, QString());
   cursor.execute(QStringLiteral("SELECT 1 FROM local_sync_queue WHERE table_name = 'stock_items' AND record_id = %s "
-                                "AND INSTR(payload_json, %s) > 0 LIMIT 1"),
-                 {id, QStringLiteral("\"unique_barcode\":\"") + db::merged_stock_barcode(id, QString())});
+                                "AND LEFT(JSON_VALUE(payload_json, '$.after.unique_barcode'), %s) = %s LIMIT 1"),
+                 {id, mark.size(), mark});
   return cursor.fetchone().has_value();
 }
 
@@ -118,7 +130,39 @@ QStringList counted_on(Cursor& cursor, const QString& id) {
   return out;
 }
 
+bool is_set(const QString& flag) { return flag == QLatin1String("1") || flag == QLatin1String("true"); }
+
+// A live row of no barcode: a position's own count, which a meeting moves.
+bool counts_position(const QString& barcode, const QString& deleted) {
+  return barcode.trimmed().isEmpty() && !is_set(deleted.trimmed());
+}
+
+bool counts_position_here(Cursor& cursor, const QString& id) {
+  cursor.execute(QStringLiteral("SELECT unique_barcode, is_deleted FROM `stock_items` WHERE id = %s"), {id});
+  const std::optional<Row> row = cursor.fetchone();
+  return row && counts_position(row->value(QStringLiteral("unique_barcode")).toString(),
+                                row->value(QStringLiteral("is_deleted")).toString());
+}
+
+// What a row holds here, as the difference that moves it out.
+db::StockRowChange moved_out(Cursor& cursor, const QString& id, const QString& keeper) {
+  cursor.execute(QStringLiteral("SELECT quantity, quantity_gr FROM `stock_items` WHERE id = %s"), {id});
+  const std::optional<Row> row = cursor.fetchone();
+  const auto held = [&row](const char* column) {
+    return row ? Decimal::parse(row->value(QLatin1String(column)).toString()).value_or(Decimal(0)) : Decimal(0);
+  };
+  return db::StockRowChange{-held("quantity"),
+                            -held("quantity_gr"),
+                            {QStringLiteral("is_deleted = 1"), QStringLiteral("unique_barcode = %s")},
+                            {db::merged_stock_barcode(id, keeper)}};
+}
+
 }  // namespace
+
+QString SyncWorker::_stock_row_holding(Cursor& cursor, const QString& row_id) {
+  const QString keeper = keeper_here(cursor, row_id);
+  return keeper.isEmpty() ? row_id : final_keeper(cursor, keeper);
+}
 
 std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_data, Cursor& cursor,
                                                                bool match_stock_type) {
@@ -128,11 +172,17 @@ std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_d
   return cursor.fetchone();
 }
 
-void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type) {
+void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type,
+                                        const Json& changed_from) {
   const QString row_id = member_text(row_data, "id").trimmed();
   bool has_id_row = false;
   QString natural_id;
-  const auto [lookup, lookup_values] = natural_key_lookup(row_data, true, QStringLiteral("id"));
+  // A version sent before the sender's repricing of the row, landing here while this till's own
+  // repricing of it is still queued, holds the repriced position here, not the one it left: looked
+  // up or written at the old one it would meet the row booked there since (in the stock index too)
+  // and merge two rows the cloud keeps apart.
+  const Json positioned = action_type.trimmed().isEmpty() ? row_data : _stock_row_at_queued_price(row_data, changed_from, cursor);
+  const auto [lookup, lookup_values] = natural_key_lookup(positioned, true, QStringLiteral("id"));
   if (!row_id.isEmpty() && !lookup.isEmpty()) {
     // Both questions in one round trip: is the incoming id here, and which row holds the position.
     cursor.execute(QStringLiteral("SELECT EXISTS(SELECT 1 FROM `stock_items` WHERE id = %s) AS has_id, (") + lookup +
@@ -160,10 +210,12 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   const auto keep_pending = [&](const QString& target, bool merged_before) {
     if (!keeps_pending) return;
     const QString keeper = keeper_here(cursor, target);
-    if (keeper.isEmpty())
+    if (keeper.isEmpty()) {
       _keep_pending_stock_changes(counted_on(cursor, target), target, cursor);
-    else if (!merged_before)
-      _keep_pending_stock_changes({target}, final_keeper(cursor, keeper), cursor);
+      return;
+    }
+    if (!merged_before) _keep_pending_stock_changes({target}, final_keeper(cursor, keeper), cursor);
+    _keep_pending_merged_row_columns(target, cursor);
   };
   const auto merge_into = [&](const QString& natural_id) {
     const bool merged_before = !keeper_here(cursor, natural_id).isEmpty();
@@ -173,23 +225,68 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
     keep_pending(natural_id, merged_before);
   };
 
+  const auto land = [&](const Json& data) {
+    const bool merged_before = has_id_row && !keeper_here(cursor, row_id).isEmpty();
+    _execute_upsert_sql(QStringLiteral("stock_items"), data, cursor);
+    keep_pending(row_id, merged_before);
+  };
+  // The incoming row and the local row `other` both count the position: the row of the smaller id
+  // keeps, whichever came first, and both rows stay, as at the cloud. Each row lands as its own
+  // version with what is queued on it; the merged row's count then moves into the keeper as a
+  // queued difference, so a till that merges the same two rows too counts them once at the cloud
+  // (whatever reaches a merged row there goes on to its keeper).
+  // A restore (no action) puts one row back as it was and moves no count.
+  const auto meets = [&](const QString& other) {
+    return !action_type.trimmed().isEmpty() && !row_id.isEmpty() && other != row_id &&
+           counts_position(member_text(row_data, "unique_barcode"), member_text(row_data, "is_deleted")) &&
+           counts_position_here(cursor, other);
+  };
+  const auto meet = [&](const QString& other) {
+    const QString keeper = std::min(row_id, other), gone = std::max(row_id, other);
+    const QString profile = member_text(row_data, "profile_id");
+    const db::OrderedRow meta{{QStringLiteral("source"), QStringLiteral("sync_natural_key")}};
+    db::OrderedRow as_held;
+    if (gone == row_id) {
+      // Landed marked already: as it came it would hold the keeper's place in the stock index.
+      Json marked = row_data;
+      marked["unique_barcode"] = db::merged_stock_barcode(row_id, keeper).toStdString();
+      marked["is_deleted"] = 1;
+      _execute_upsert_sql(QStringLiteral("stock_items"), marked, cursor);
+      if (keeps_pending) _keep_pending_stock_changes({row_id}, row_id, cursor);
+      for (const char* column : {"unique_barcode", "is_deleted"})
+        if (row_data.contains(column)) as_held.insert(QLatin1String(column), bound(row_data.at(column)));
+    }
+    const db::StockRowChange out = moved_out(cursor, gone, keeper);
+    const db::sync_replay_mode queued(false);
+    db::write_stock_row_change(db, cursor, profile, gone, out, meta, as_held);
+    if (gone == other) {
+      const db::sync_replay_mode landing(true);
+      land(row_data);
+    }
+    db::write_stock_row_change(db, cursor, profile, keeper, {-out.quantity, -out.grams, {}, {}}, meta);
+  };
+  const auto settle_with = [&](const QString& other) {
+    if (meets(other))
+      meet(other);
+    else
+      merge_into(other);
+  };
+
   if (!natural_id.isEmpty() && natural_id != row_id) {
-    merge_into(natural_id);
+    settle_with(natural_id);
     return;
   }
   try {
-    const bool merged_before = has_id_row && !keeper_here(cursor, row_id).isEmpty();
-    _execute_upsert_sql(QStringLiteral("stock_items"), row_data, cursor);
-    keep_pending(row_id, merged_before);
+    land(positioned);
   } catch (const std::exception& e) {
     if (!_is_duplicate_key_error(e)) throw;
     const std::exception_ptr upsert_error = std::current_exception();
     // The failed statement leaves the transaction open; the recovery runs on the same cursor.
-    std::optional<Row> found = _find_stock_item_by_natural_key(row_data, cursor, true);
-    if (!found) found = _find_stock_item_by_natural_key(row_data, cursor, false);
+    std::optional<Row> found = _find_stock_item_by_natural_key(positioned, cursor, true);
+    if (!found) found = _find_stock_item_by_natural_key(positioned, cursor, false);
     const QString recovered_id = natural_id_of(found);
     if (recovered_id.isEmpty()) std::rethrow_exception(upsert_error);
-    merge_into(recovered_id);
+    settle_with(recovered_id);
   }
 }
 

@@ -31,6 +31,7 @@ namespace core {
 class ProfileSyncService;
 class TenantManager;
 namespace sync_pull {
+struct RemoteEvent;
 struct UnorderedEntry;
 }
 
@@ -77,12 +78,16 @@ class SyncWorker : public QThread {
   // event; false for any other action or when the call fails (logged, the row deferred).
   bool _sync_profile_lifecycle_row(const Json& row, const Json& payload, const QString& profile_id, qint64 queue_id);
   // Sends the 200 oldest queued events and the rest of their operations, oldest first, one request
-  // each with its operation's size, and settles each by its reply (sync_push.cpp). A passing
-  // failure keeps the row and ends the pass.
+  // each with its operation's size, and settles an operation's rows together once all are answered:
+  // taken, they leave the queue; refused or held from another installation, the operation is
+  // taken back whole (sync_push.cpp). A passing failure keeps the rows and ends the pass.
   virtual void push_to_vps();
   // Applies the events other installations recorded after the profile's pull cursor, oldest
   // first, at most 10,000 a pass, in batches each with its cursor in one transaction in replay
-  // mode, an operation (the events of one transaction) never split between batches or passes;
+  // mode, an operation (the events of one transaction) never split between batches or passes:
+  // from the first event of an operation of which fewer events than its `operation_size` are in,
+  // every event is held back (the cursor before it, one log line) over the pass's replies until
+  // all are, and lands then;
   // emits events_applied with the applied ones. The reply is read as it streams; only the
   // events the pass applies are kept. A failure rolls its batch back and leaves the pass (the
   // events before it in the batch are applied first); an event the database refuses for its data
@@ -95,17 +100,40 @@ class SyncWorker : public QThread {
   // deletes a local profile (then profile_deleted). A tombstoned id is never brought back.
   void _handle_remote_profile_event(const QString& action_type, const QString& record_id, const Json& payload,
                                     const QString& event_profile_id, const QString& transaction_uuid);
-  // Settles a push the cloud rejected as a conflict: undoes the change in one transaction, queues
-  // again the columns the cloud did not name as conflicting, and writes the conflict notice.
-  // The cloud held this undo already from another installation: nothing of it is counted again,
-  // and the shop is told once which line it was.
-  void _note_undone_elsewhere(const Row& row);
-  void _settle_rejected_change(const Row& row, const Json& payload, const QString& event_profile,
-                               const Json& reply);
+  // One queued event the push sent, with the cloud's answer to it.
+  struct AnsweredEvent {
+    Row row;
+    Json payload;
+    QString profile;
+    Json reply;
+  };
+  // Takes back an operation the cloud refused (`made_elsewhere` false) or holds from another
+  // installation already (true), whole, in reverse order, and settles its queue rows with one
+  // notice, in one transaction (sync_rollback.cpp). False when its rows could not be settled.
+  bool _take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere);
   // Stock quantities travel as what each change did (sync_stock_rebase.cpp): a pulled version of
-  // a stock row is the cloud's count, and lands with the quantity changes still queued here on top:
-  // those of `of_rows` (the row and the rows merged into it) land on `onto`.
+  // a stock row is the cloud's row, and lands with every change still queued here on top, in
+  // queue order: the quantity changes of `of_rows` (the row and the rows merged into it), and the
+  // other columns `onto`'s own changes wrote; a queued removal of `onto` removes it.
   void _keep_pending_stock_changes(const QStringList& of_rows, const QString& onto, Cursor& cursor);
+  // A pulled version of a row merged away lands with the other columns its own queued changes
+  // wrote on top (stamps too: the cloud takes them as the changes arrive there), not their
+  // quantities, which go to its keeper; a queued removal removes it.
+  void _keep_pending_merged_row_columns(const QString& merged_row, Cursor& cursor);
+  // A pulled version of a stock row at the price it holds here once it lands, which its
+  // natural-key lookup must ask for: the one its own queued changes wrote, or for a change that
+  // left the price as it was (`changed_from`, its row before) the row's own here.
+  Json _stock_row_at_queued_price(const Json& row_data, const Json& changed_from, Cursor& cursor);
+  // A stock change of `row_id` taken back whole (an ADD or an UPDATE with its images, queued as
+  // `queue_id`): the changes still queued after it carry its quantities in their images (a merge
+  // of the row moved them to its keeper), and are rewritten as if it had never been made
+  // (sync_stock_rebase.cpp). True when the refused booking's queue row stays, as a booking of its
+  // own without its count, since later changes queued here write the row.
+  bool _rebase_queue_without(const QString& row_id, qint64 queue_id, const QString& action, const Json& payload,
+                             Cursor& cursor);
+  // The row holding a stock row's quantities here: the row itself, or for a row merged away the end
+  // of its chain of keepers (sync_stock_merge.cpp).
+  QString _stock_row_holding(Cursor& cursor, const QString& row_id);
   // Points of a pass a test may stop at, to kill the database server there: the cloud answered
   // a push and its queue row is not settled yet; a pull reply arrived and nothing of it has landed.
   enum class PassPoint { PushAnswered, PullReceived };
@@ -133,7 +161,8 @@ class SyncWorker : public QThread {
   // Bookkeeping in the local database (sync_bookkeeping.cpp).
   // False when the row could not be deleted (logged, never raised).
   bool _delete_queue_row(qint64 queue_id);
-  void _insert_conflict_log(const QString& message);
+  // With a cursor the notice is written on it, and a failure raises.
+  void _insert_conflict_log(const QString& message, Cursor* cursor = nullptr);
   // {"last_pulled_event_id", "device_id"}; creates the row behind a row lock when none holds a
   // device id. A failed first read raises; a failed creation returns an unsaved fresh id.
   QVariantMap _get_or_create_sync_state();
@@ -177,7 +206,8 @@ class SyncWorker : public QThread {
                                                      bool match_stock_type = true);
   // Lands a remote stock row in the local row of its position; quantities add up only for an
   // ADD of a new position without a barcode.
-  void _upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type = QString());
+  void _upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type = QString(),
+                              const Json& changed_from = Json());
 
   // What an undo did: the columns put back, the columns of the change that stay (the cloud named
   // other columns as conflicting, and the row still holds the change's values in them), and
@@ -191,12 +221,16 @@ class SyncWorker : public QThread {
   // transaction of its own. An UPDATE, DELETE or ROLLBACK whose rows show the columns it wrote is
   // undone only in those columns (only in `conflict_columns` among them, when given) and only while
   // the row still holds the written values; other image pairs put the before row back whole. A
-  // failure is logged ("Rollback failed (tx_uuid=...") and raised.
+  // failure is logged ("Rollback failed (tx_uuid=...") and raised. With `whole_operation` the cloud
+  // holds nothing of the change: a stock row's quantities are taken back too (by what the change
+  // did, from the row holding them now: a merged-away row's keeper), and an added row is removed for
+  // good (a stock row only while nothing else is counted on it and it was not merged away).
   RollbackOutcome rollback_local_transaction(const QString& table_name, const QString& action_type,
                                              const QString& record_id, const Json& payload,
                                              const QString& transaction_uuid = QString(),
                                              const QString& profile_id = QString(), Cursor* cursor = nullptr,
-                                             const std::optional<QStringList>& conflict_columns = std::nullopt);
+                                             const std::optional<QStringList>& conflict_columns = std::nullopt,
+                                             bool whole_operation = false);
 
  signals:
   void events_applied(const QVariantList& events);
@@ -218,6 +252,8 @@ class SyncWorker : public QThread {
   // cloud answers "ok" to a change it holds already). The run loop pushes before it pulls, so a
   // row a lost run of the program sent goes again before the first pull of the next.
   bool _push_outcome_unknown = false;
+  // One log line for each operation of `held` not all in yet that `told` does not hold yet.
+  void _tell_held_operations(const std::vector<sync_pull::RemoteEvent>& held, std::set<QString>& told);
   // One notice for each stock row a whole pull left below zero, naming the position and its count.
   void _tell_stock_below_zero(const std::set<QString>& row_ids);
 

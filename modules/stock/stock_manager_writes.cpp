@@ -53,6 +53,20 @@ core::db::StockRowChange step_change(const FifoStep& step, const core::Row& row)
   return change;
 }
 
+// The id of a new plain row of a position, from its natural key: another installation booking the
+// same position makes the same row. While that id is taken (its row was repriced or merged away),
+// the next one derives from it, so every installation holding the same rows books the position
+// under the same id.
+QString new_position_row_id(core::Cursor& cursor, const QStringList& natural_key) {
+  const QString key = natural_key.join(QChar(0x1f));
+  QString id = core::uuid_of_name(key);
+  for (;;) {
+    cursor.execute(QStringLiteral("SELECT 1 FROM stock_items WHERE id = %s"), {id});
+    if (!cursor.fetchone()) return id;
+    id = core::uuid_of_name(key + QChar(0x1f) + id);
+  }
+}
+
 }  // namespace
 
 void StockManager::add_or_update_stock(const QString& item_type, double quantity, double purchase_price_base,
@@ -108,12 +122,8 @@ void StockManager::_execute_add_stock_sql(core::Cursor& cursor, const QString& d
     return;
   }
 
-  // The position's own id: another installation booking the same position makes the same row.
-  QString new_id = core::uuid_of_name(QStringList{profile_id, depot_id, _stock_type_value(), item_type,
-                                                  QString::number(purchase_price_base, 'f', 4)}
-                                          .join(QChar(0x1f)));
-  cursor.execute(QStringLiteral("SELECT 1 FROM stock_items WHERE id = %s"), {new_id});
-  if (cursor.fetchone()) new_id = core::new_uuid();
+  const QString new_id = new_position_row_id(cursor, QStringList{profile_id, depot_id, _stock_type_value(), item_type,
+                                                                  QString::number(purchase_price_base, 'f', 4)});
   cursor.execute(QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
                                 "quantity, purchase_price_base, unique_barcode, created_at)\n"
                                 "VALUES (%s, %s, %s, %s, %s, %s, %s, '', NOW())"),
@@ -124,7 +134,7 @@ void StockManager::_execute_add_stock_sql(core::Cursor& cursor, const QString& d
 }
 
 bool StockManager::remove_stock(const QString& item_type, double quantity, const QString& depot_name,
-                                core::Cursor* cursor) {
+                                core::Cursor* cursor, double* taken_cost) {
   if (!(quantity > 0)) return false;
   const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name, cursor);
   if (!depot_id) return false;
@@ -132,9 +142,10 @@ bool StockManager::remove_stock(const QString& item_type, double quantity, const
 
   bool wrote = false;
   try {
-    if (cursor) return _execute_remove_stock_sql(*cursor, *depot_id, item_type, quantity, &wrote);
-    return db.transaction_scope(
-        [&](core::Cursor& cur) { return _execute_remove_stock_sql(cur, *depot_id, item_type, quantity, &wrote); });
+    if (cursor) return _execute_remove_stock_sql(*cursor, *depot_id, item_type, quantity, &wrote, taken_cost);
+    return db.transaction_scope([&](core::Cursor& cur) {
+      return _execute_remove_stock_sql(cur, *depot_id, item_type, quantity, &wrote, taken_cost);
+    });
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Stok düşme hatası: ") + error_text(e);
     // Rows already lowered on the caller's cursor must not be committed as if nothing happened,
@@ -145,7 +156,7 @@ bool StockManager::remove_stock(const QString& item_type, double quantity, const
 }
 
 bool StockManager::_execute_remove_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
-                                             double quantity, bool* wrote) {
+                                             double quantity, bool* wrote, double* taken_cost) {
   const QString name = _resolve_item_type_name_for_depot(item_type, depot_id, &cursor);
   const core::Rows rows = lock_fifo_rows(cursor, profile_id, depot_id, name, _stock_type_value(), false);
   const FifoPlan plan = plan_fifo_walk(fifo_rows(rows), quantity);
@@ -162,6 +173,7 @@ bool StockManager::_execute_remove_stock_sql(core::Cursor& cursor, const QString
                                      source_meta("StockManager._execute_remove_stock_sql"));
     if (wrote) *wrote = true;
   }
+  if (taken_cost) *taken_cost = plan.total_cost;
   return true;
 }
 
@@ -194,7 +206,7 @@ double StockManager::_execute_transfer_stock_sql(core::Cursor& cursor, const QSt
 }
 
 bool StockManager::remove_stock_by_barcodes(const QStringList& barcodes, const QString& depot_name,
-                                            core::Cursor* cursor) {
+                                            core::Cursor* cursor, core::Rows* removed) {
   if (barcodes.isEmpty()) return false;
   const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name, cursor);
   if (!depot_id) return false;
@@ -224,6 +236,7 @@ bool StockManager::remove_stock_by_barcodes(const QStringList& barcodes, const Q
                                       .arg(deleted));
     }
     _queue_deleted_rows(cur, locked, columns);
+    if (removed) *removed = locked;
     return true;
   };
 

@@ -2,7 +2,8 @@
 
 // One new unit price for a whole stock group: every live row of one stock type, product and
 // depot. Barcoded rows each take the price; the rows without a barcode become one row holding
-// their total quantity and grams.
+// their total quantity and grams: the one of the smallest id, which every installation holding the
+// same rows picks alike (never by a stamp, which each installation gives its own way).
 
 #include "core/errors.h"
 

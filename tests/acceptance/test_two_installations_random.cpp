@@ -1,16 +1,19 @@
-// Three installations of one shop, each on a database server of its own, C's clock an hour ahead,
-// meeting through the cloud stand-in in seeded rounds. In each round the tills post what a counter
-// posts that moves stock: coin sales and purchases, barcoded pieces bought on one till and sold on
-// any, coins moved between depots, sale lines deleted from the statement with "Kasayı Etkilesin"
-// ticked, payments in coins, goods debts, debts paid with coins and product debts settled; in a
-// crowded round they may sell a scarce coin past what the shop held. Then they sync while the line,
-// the cloud and the servers fail: a till's server killed during its push or its pull, a push reply
-// lost after the cloud stored the change, the cloud going down mid-push, a pull reply cut halfway;
-// the cloud's pull replies hold a few events each. In the backlog run C is away for the first
-// round, queueing 10,000 changes, and catches up while the others post. Once all have synced
-// cleanly, all must hold the same rows, every stock position the count the test keeps of the
-// postings themselves, and every posting's sale, money and ledger rows once. RIDODA_SYNC_SEED
-// replays one seed.
+// Two or three installations of one shop, each on a database server of its own, the last one's
+// clock an hour ahead, meeting through the cloud stand-in in seeded rounds. In each round the tills
+// post what a counter posts that moves stock: coin sales and purchases (some into a row the depot
+// holds), a depot's coins repriced (with a merge of its rows or without; in some rounds every till
+// reprices one depot before they meet), barcoded pieces bought on one till and sold or moved to the
+// other depot on any, coins moved between depots, cash taken in, sale lines deleted from the
+// statement with "Kasayı Etkilesin" ticked, payments in coins, goods debts, debts paid with coins and
+// product debts settled; one statement line may be taken back or edited on one till or on several
+// before they meet; in a crowded round they may sell a scarce coin past what the shop held. Then
+// they sync while the line, the cloud and the servers fail: a till's server killed during its push
+// or its pull, a push reply lost after the cloud stored the change, the cloud going down mid-push, a
+// pull reply cut halfway; the cloud's pull replies hold a few events each. In the backlog run C is
+// away for the first round, queueing 10,000 changes, and catches up while the others post. Once all
+// have synced cleanly, all must hold the same rows of every synced table, every stock position the
+// count the test keeps of the postings themselves, every posting's sale, money and ledger rows once,
+// and of each contested line the one change that stood. RIDODA_SYNC_SEED replays one seed.
 
 #include "cloud_standin/standin_server.h"
 #include "core/account/profile_sync_service.h"
@@ -47,8 +50,10 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
+#include "modules/stock/stock_repricing.h"
 #include "modules/tax/tax_engine.h"
 #include "modules/tax/tax_managers.h"
+#include "support/quick_entry_data.h"
 #include "support/scripted_prompts.h"
 #include "support/standin_session.h"
 #include "support/synced_row.h"
@@ -80,7 +85,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kRounds = 6;
 constexpr int kSettlePasses = 40;
-const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242};
+const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242, 3, 9};
+const std::vector<std::uint64_t> kTwoTillSeeds{2027, 1, 4, 7};
 
 const QString kCentral = QStringLiteral("Merkez");
 const QString kShowcase = QStringLiteral("Vitrin");
@@ -94,29 +100,39 @@ const QString kSupplier = QStringLiteral("Mehmet Usta");
 const QString kUser = QStringLiteral("Kasiyer Ali");
 const QString kCashId = QStringLiteral("aaaaaaaa-0000-4000-8000-0000000000a1");
 const QStringList kDepots{kCentral, kShowcase};
-// The tables whose rows both installations must hold alike.
-const QStringList kSyncedTables{QStringLiteral("stock_items"),
-                                QStringLiteral("barcode_history"),
-                                QStringLiteral("stock_movements"),
-                                QStringLiteral("financial_transactions"),
-                                QStringLiteral("sales"),
-                                QStringLiteral("debt_records"),
-                                QStringLiteral("customer_history_events")};
+// The tables of a profile the tills sync, whose rows all must hold alike.
+const QStringList kSyncedTables{
+    QStringLiteral("app_settings"),       QStringLiteral("document_counters"),
+    QStringLiteral("users"),              QStringLiteral("depots"),
+    QStringLiteral("categories"),         QStringLiteral("persons"),
+    QStringLiteral("product_definitions"), QStringLiteral("stock_items"),
+    QStringLiteral("barcode_history"),    QStringLiteral("stock_movements"),
+    QStringLiteral("financial_accounts"), QStringLiteral("financial_transactions"),
+    QStringLiteral("sales"),              QStringLiteral("taxes"),
+    QStringLiteral("tax_profiles"),       QStringLiteral("tax_profile_items"),
+    QStringLiteral("tax_applications"),   QStringLiteral("debt_records"),
+    QStringLiteral("customer_history_events"), QStringLiteral("repair_records"),
+    QStringLiteral("scheduled_transactions"), QStringLiteral("service_definitions"),
+    QStringLiteral("service_jobs"),       QStringLiteral("agenda_notes"),
+    QStringLiteral("audit_logs")};
 // The tables whose live rows the test follows posting by posting.
 const QStringList kPostingTables{QStringLiteral("sales"), QStringLiteral("financial_transactions"),
                                  QStringLiteral("customer_history_events"), QStringLiteral("debt_records")};
 
-// A seed, and how many changes one till queues while it is away for the first round (0: none is).
+// A seed, how many tills meet (two or three), and how many changes the last till queues while it
+// is away for the first round (0: none is).
 struct Run {
   std::uint64_t seed = 0;
+  int tills = 3;
   int backlog = 0;
 };
 
-std::vector<Run> run_seeds(const std::vector<std::uint64_t>& seeds, int backlog) {
+std::vector<Run> run_seeds(const std::vector<std::uint64_t>& seeds, int tills, int backlog) {
   bool ok = false;
   const std::uint64_t seed = qgetenv("RIDODA_SYNC_SEED").trimmed().toULongLong(&ok);
   std::vector<Run> out;
-  for (const std::uint64_t each : ok ? std::vector<std::uint64_t>{seed} : seeds) out.push_back(Run{each, backlog});
+  for (const std::uint64_t each : ok ? std::vector<std::uint64_t>{seed} : seeds)
+    out.push_back(Run{each, tills, backlog});
   return out;
 }
 
@@ -295,6 +311,7 @@ struct OwedCoins {
 class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
  protected:
   void SetUp() override {
+    if (GetParam().tills == 3) all.push_back(&C);
     standin.start();
     cloud_url.emplace("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
     testsupport::sign_in_to_standin(standin, core::TenantManager());
@@ -372,12 +389,13 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
 
     for (Till* till : all) till->open_worker(profile);
     for (Till* till : all) till->worker->_run_profile_reconciliation_if_due(true);
-    for (Till* till : {&B, &C}) {
+    for (Till* till : all) {
+      if (till == &A) continue;
       ASSERT_TRUE(till->db->fetch_one(QStringLiteral("SELECT id FROM profiles WHERE id = %s"), {profile}).has_value());
       till->load();
     }
-    // C's clock runs an hour ahead of the others'.
-    set_clock_ahead(C);
+    // The last till's clock runs an hour ahead of the others'.
+    set_clock_ahead(*all.back());
   }
 
   static QString creditor(const Till& till) {
@@ -409,7 +427,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
   // round began, plus what it put in itself, less what it took. All together never take a position
   // below zero.
   int budget(const Till& till, const QString& depot) {
-    return round_start.at(depot) / static_cast<int>(all.size()) + put_in[&till][depot] - took_out[&till][depot];
+    return round_start.at(depot) / static_cast<int>(all.size()) + put_in[&till][depot] - took_out[&till][depot] -
+           held_back[&till][depot];
   }
   void take(const Till& till, const QString& depot, int n) {
     took_out[&till][depot] += n;
@@ -442,10 +461,26 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
 
   // A posting drawn for a till, its effect on the books already counted: its line in the log, the
   // call its screen makes, and what it books once the lines it wrote are known.
+  // One till's change of a line other tills may change too before they meet: the call its screen
+  // makes, the coins it moves per depot and the live rows it adds and removes per table.
+  struct Side {
+    Till* till = nullptr;
+    QString text;
+    std::function<void()> run;
+    std::map<QString, int> coins;
+    std::map<QString, std::set<QString>> added, removed;
+  };
+  struct Contest {
+    QString line_id;
+    std::vector<Side> sides;
+  };
   struct Posting {
     QString text;
     std::function<void()> run;
     std::function<void(const std::set<QString>& added_lines)> booked = [](const std::set<QString>&) {};
+    // Set instead of `run`: the line's changes on each of its tills, booked once it is known which
+    // stood.
+    std::shared_ptr<Contest> contest;
   };
 
   std::optional<Posting> coin_counter(Till& till, bool sale) {
@@ -453,7 +488,11 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     const int most = sale ? std::min(6, budget(till, depot)) : 6;
     if (most < 1) return std::nullopt;
     const int n = rng.between(1, most);
-    const double price = sale ? rng.between(4100, 4400) : rng.between(3800, 4100);
+    double price = sale ? rng.between(4100, 4400) : rng.between(3800, 4100);
+    // Half the purchases go into a row the depot holds already, at its price.
+    if (!sale && rng.one_in(2))
+      if (const std::vector<double> held = held_prices(till, kQuarter, depot); !held.empty())
+        price = held[static_cast<std::size_t>(rng.below(static_cast<int>(held.size())))];
     const Json line{{"type", s(kQuarter)},   {"quantity", n},     {"unit_price", price},
                     {"subtotal", n * price}, {"currency", "TRY"}, {"depot_name", s(depot)}};
     Posting p;
@@ -749,6 +788,186 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     return p;
   }
 
+  // The prices of the position's plain rows on the till, lowest first.
+  std::vector<double> held_prices(Till& till, const QString& product, const QString& depot) {
+    std::vector<double> out;
+    for (const core::Row& row : till.db->fetch_all(
+             QStringLiteral("SELECT DISTINCT s.purchase_price_base AS p FROM stock_items s JOIN depots d ON d.id = "
+                            "s.depot_id WHERE s.profile_id = %s AND s.stock_type = 'Ziynet' AND s.item_type_name = %s "
+                            "AND d.name = %s AND COALESCE(s.unique_barcode, '') = '' AND COALESCE(s.is_deleted, 0) = 0 "
+                            "ORDER BY p"),
+             {profile, product, depot}))
+      out.push_back(row.value("p").toDouble());
+    return out;
+  }
+
+  // The stock page's new price for a coin in a depot: its plain rows become one at that price (a
+  // merge) or, with one row, only the price changes. The price is one of the till's own or that of
+  // one of the rows, the everyday case of the latest purchase's price.
+  std::optional<Posting> repricing(Till& till, const std::optional<QString>& depot_wanted = std::nullopt) {
+    const bool half = !depot_wanted && rng.one_in(4);
+    const QString product = half ? kHalf : kQuarter;
+    const QString depot = half ? kShowcase : depot_wanted.value_or(pick_depot());
+    const std::vector<double> held = held_prices(till, product, depot);
+    if (held.empty()) return std::nullopt;
+    double price = rng.between(39, 47) * 100.0 + (half ? 4000.0 : 0.0);
+    if (held.size() > 1 && rng.one_in(3)) price = held[static_cast<std::size_t>(rng.below(static_cast<int>(held.size())))];
+    // Tills that reprice one depot before they meet take the day's one price, as a shop does.
+    const auto [day, first] = days_price.try_emplace(product + QLatin1Char('|') + depot, price);
+    if (!first) price = day->second;
+    Posting p;
+    p.text = QStringLiteral("%1 fiyat güncelleme %2 (%3) %4 TL, %5 fiyatta")
+                 .arg(till.name, product, depot)
+                 .arg(price)
+                 .arg(held.size());
+    p.run = [&till, product, depot, price] {
+      const std::optional<QString> depot_id = till.depots->get_id_by_name(depot);
+      if (!depot_id) throw core::RidodaError(QStringLiteral("depo yok: ") + depot);
+      stock::reprice_stock_group(*till.coins, QStringLiteral("Ziynet"), product, *depot_id, price,
+                                 QStringLiteral("ZivazezEdovaRaz._update_stock_item_price"));
+    };
+    return p;
+  }
+
+  // Barcoded pieces moved by hand to the other depot.
+  std::optional<Posting> piece_transfer(Till& till) {
+    const QString source = pick_depot();
+    const QString target = source == kCentral ? kShowcase : kCentral;
+    QStringList free;
+    for (const auto& [code, where] : books.pieces)
+      if (where == source && !claimed.contains(code) && !fresh_pieces.contains(code)) free << code;
+    if (free.isEmpty()) return std::nullopt;
+    const int n = rng.between(1, std::min<int>(2, static_cast<int>(free.size())));
+    QStringList moved;
+    for (int i = 0; i < n; ++i) {
+      moved << free.takeAt(rng.below(static_cast<int>(free.size())));
+      claimed.insert(moved.back());
+      books.pieces[moved.back()] = target;
+      moved_by[&till][moved.back()] = target;
+    }
+    Posting p;
+    p.text = QStringLiteral("%1 transfer Bilezik %2 %3 -> %4").arg(till.name, moved.join(QLatin1Char(',')), source, target);
+    p.run = [&till, n, moved, source, target] {
+      stock::transfer_pieces(*till.pieces, *till.barcodes, *till.movements, kBracelet, n, moved, source, target, kUser);
+    };
+    return p;
+  }
+
+  // Cash the customer pays in on the statement's quick entry: a money line a later round may take
+  // back or edit.
+  std::optional<Posting> money_in(Till& till) {
+    const double amount = rng.between(5, 50) * 100.0;
+    Posting p;
+    p.text = QStringLiteral("%1 tahsilat %2 TL").arg(till.name).arg(amount);
+    p.run = [&till, amount] {
+      QVariantMap data =
+          testsupport::quick_cash_entry(core::db::today_display_date(), QStringLiteral("CashIn"), amount, kCashId);
+      crm::post_quick_entry(till.quick_services(), QStringLiteral("CashIn"), kCustomer, data);
+    };
+    p.booked = [this](const std::set<QString>& lines) {
+      for (const QString& id : lines) money_lines.push_back(id);
+    };
+    return p;
+  }
+
+  // ---- one line changed on several tills before they meet ----
+
+  // The coins a contested change moves on its till: counted for the till's own check and its
+  // budget, but in the books only once the sync shows which change stood. What it puts back the
+  // till may not spend: it may not stand.
+  void move_for(Side& side, const Till& till, const QString& depot, int n) {
+    side.coins[depot] += n;
+    if (n > 0) {
+      put_in[&till][depot] += n;
+      held_back[&till][depot] += n;
+    } else {
+      took_out[&till][depot] -= n;
+    }
+  }
+
+  // The statement's "Seçili İşlemi Sil" of the line with "Kasayı Etkilesin" ticked.
+  Side delete_side(Till& till, const QString& line_id, const std::optional<CoinSale>& sale) {
+    Side side;
+    side.till = &till;
+    side.text = QStringLiteral("%1 ekstreden sil").arg(till.name);
+    side.run = [&till, line_id] {
+      const auto line = till.history->find_by_id(line_id);
+      if (!line) throw core::RidodaError(QStringLiteral("ekstre satırı yok: ") + line_id);
+      crm::delete_statement_entry(till.quick_services(), *till.depots, *line, true);
+    };
+    if (sale) move_for(side, till, sale->depot, sale->quantity);
+    return side;
+  }
+
+  // The statement's edit of the line, the box ticked: a coin sale's coins come back and the line
+  // becomes cash, or coins of another count out of a depot; a money line gets another amount.
+  Side edit_side(Till& till, const QString& line_id, const std::optional<CoinSale>& sale) {
+    Side side;
+    side.till = &till;
+    QVariantMap result{{QStringLiteral("date"), core::db::today_display_date()},
+                       {QStringLiteral("description"), QStringLiteral("düzeltme %1").arg(till.name)}};
+    if (sale) move_for(side, till, sale->depot, sale->quantity);
+    const QString depot = pick_depot();
+    const int most = sale ? std::min(6, budget(till, depot)) : 0;
+    if (most >= 1 && rng.one_in(2)) {
+      const int n = rng.between(1, most);
+      result.insert({{QStringLiteral("type"), QStringLiteral("Stock")},
+                     {QStringLiteral("depot"), depot},
+                     {QStringLiteral("product"), kQuarter},
+                     {QStringLiteral("quantity"), n}});
+      move_for(side, till, depot, -n);
+      side.text = QStringLiteral("%1 ekstrede düzelt: %2 Çeyrek (%3)").arg(till.name).arg(n).arg(depot);
+    } else {
+      const double amount = rng.between(5, 50) * 100.0;
+      result.insert({{QStringLiteral("type"), QStringLiteral("Cash")},
+                     {QStringLiteral("account_data"), QStringList{QStringLiteral("cash"), kCashId}},
+                     {QStringLiteral("amount"), amount},
+                     {QStringLiteral("currency"), QStringLiteral("TRY")}});
+      side.text = QStringLiteral("%1 ekstrede düzelt: %2 TL").arg(till.name).arg(amount);
+    }
+    side.run = [&till, line_id, result] {
+      const auto line = till.history->find_by_id(line_id);
+      if (!line) throw core::RidodaError(QStringLiteral("ekstre satırı yok: ") + line_id);
+      crm::edit_statement_entry(till.quick_services(), *till.depots, *line, result, true);
+    };
+    return side;
+  }
+
+  // A coin sale's or a money line of an earlier round, which every till holds, taken back or edited
+  // on one till, or on two or three before they meet: delete and delete, edit and edit, edit and
+  // delete.
+  std::optional<Posting> contested_line(Till& till) {
+    std::vector<std::pair<QString, std::optional<CoinSale>>> open;
+    for (const CoinSale& sale : sales_made)
+      if (!claimed.contains(sale.line_id) && synced_lines.contains(sale.line_id)) open.emplace_back(sale.line_id, sale);
+    for (const QString& id : money_lines)
+      if (!claimed.contains(id) && synced_lines.contains(id)) open.emplace_back(id, std::nullopt);
+    if (open.empty()) return std::nullopt;
+    const auto [line_id, sale] = open[static_cast<std::size_t>(rng.below(static_cast<int>(open.size())))];
+    claimed.insert(line_id);
+    std::vector<Till*> others;
+    for (Till* other : online())
+      if (other != &till && other != returning) others.push_back(other);
+    std::shuffle(others.begin(), others.end(), rng.engine);
+    const int sides = rng.one_in(3) ? 1 : others.size() > 1 && rng.one_in(3) ? 3 : 2;
+    others.resize(std::min<std::size_t>(others.size(), static_cast<std::size_t>(sides - 1)));
+    others.insert(others.begin(), &till);
+    auto contest = std::make_shared<Contest>();
+    contest->line_id = line_id;
+    QStringList texts;
+    for (Till* side_till : others) {
+      contest->sides.push_back(rng.one_in(2) ? edit_side(*side_till, line_id, sale)
+                                             : delete_side(*side_till, line_id, sale));
+      texts << contest->sides.back().text;
+    }
+    Posting p;
+    p.text = (sale ? QStringLiteral("satış satırı %1 Çeyrek (%2): ").arg(sale->quantity).arg(sale->depot)
+                   : QStringLiteral("para satırı: ")) +
+             texts.join(QStringLiteral(" | "));
+    p.contest = contest;
+    return p;
+  }
+
   // The away till's week at the counter: coins bought and sold, as its budget lets it, until
   // `backlog` changes wait in its queue.
   void post_backlog(Till& till, int backlog, const std::string& replay, QStringList& log) {
@@ -769,7 +988,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
   std::optional<Posting> next_posting(Till& till) {
     for (int tries = 0; tries < 20; ++tries) {
       std::optional<Posting> p;
-      switch (rng.below(crowded_round ? 14 : 12)) {
+      switch (rng.below(crowded_round ? 18 : 16)) {
         case 0:
         case 1:
           p = coin_counter(till, true);
@@ -802,6 +1021,16 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
         case 11:
           p = product_settlement(till);
           break;
+        case 12:
+          p = repricing(till);
+          break;
+        case 13:
+          p = rng.one_in(2) ? piece_transfer(till) : money_in(till);
+          break;
+        case 14:
+        case 15:
+          p = contested_line(till);
+          break;
         default:
           p = half_sale(till);
           break;
@@ -833,6 +1062,72 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     }
     posting.booked(added_lines);
     return {};
+  }
+
+  // Posts each side of a contest on its till; the books take none of them yet. The first error.
+  QString post_contest(Contest& contest) {
+    for (Side& side : contest.sides) {
+      const std::map<QString, std::set<QString>> rows_before = books.rows;
+      Posting posting;
+      posting.text = side.text;
+      posting.run = side.run;
+      if (const QString error = post(*side.till, posting); !error.isEmpty()) return side.text + QStringLiteral(": ") + error;
+      for (const auto& [table, ids] : books.rows) {
+        const std::set<QString>& before = rows_before.at(table);
+        for (const QString& id : ids)
+          if (!before.contains(id)) side.added[table].insert(id);
+        for (const QString& id : before)
+          if (!ids.contains(id)) side.removed[table].insert(id);
+      }
+      books.rows = rows_before;
+    }
+    contests.push_back(contest);
+    return {};
+  }
+
+  // After a clean sync: which change of each contested line stood, on A (the others are compared
+  // with A row for row), booked; what tells that none or more than one did.
+  QStringList resolve_contests(QStringList& log) {
+    QStringList out;
+    std::map<QString, std::set<QString>> live;
+    for (const QString& table : kPostingTables) live[table] = live_ids(A, table);
+    const auto stood = [&](const Side& side) {
+      for (const auto& [table, ids] : side.added)
+        for (const QString& id : ids)
+          if (!live.at(table).contains(id)) return false;
+      for (const auto& [table, ids] : side.removed)
+        for (const QString& id : ids)
+          if (live.at(table).contains(id)) return false;
+      return true;
+    };
+    for (const Contest& contest : contests) {
+      std::vector<const Side*> edits, deletes;
+      for (const Side& side : contest.sides)
+        if (stood(side)) (side.added.empty() ? deletes : edits).push_back(&side);
+      if (edits.size() > 1) {
+        QStringList texts;
+        for (const Side* side : edits) texts << side->text;
+        out << QStringLiteral("satır %1: birden çok düzeltme kaldı: %2").arg(contest.line_id, texts.join(QStringLiteral(" | ")));
+        continue;
+      }
+      const Side* winner = !edits.empty() ? edits.front() : !deletes.empty() ? deletes.front() : nullptr;
+      if (!winner) {
+        out << QStringLiteral("satır %1: hiçbir değişiklik kalmadı").arg(contest.line_id);
+        continue;
+      }
+      log << QStringLiteral("  kalan: ") + winner->text;
+      for (const auto& [depot, n] : winner->coins) books.coins[depot] += n;
+      for (const auto& [table, ids] : winner->added) books.rows[table].insert(ids.begin(), ids.end());
+      for (const auto& [table, ids] : winner->removed)
+        for (const QString& id : ids) books.rows[table].erase(id);
+      // The tills whose change did not stand are told, one notice each; of two equal take-backs
+      // either may be the one.
+      notices_due += static_cast<int>(contest.sides.size()) - 1;
+      for (const Side& side : contest.sides)
+        if (&side != winner || deletes.size() > 1) ++may_notify[side.till];
+    }
+    contests.clear();
+    return out;
   }
 
   // ---- syncing with faults ----
@@ -971,7 +1266,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     till.worker->_at_pass_point_for_tests = {};
     if (killed) wait_for_server(till);
     // A restarted server has lost the clock it was set to.
-    if (killed && &till == &C) set_clock_ahead(till);
+    if (killed && &till == all.back()) set_clock_ahead(till);
     return killed;
   }
 
@@ -1077,13 +1372,14 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
 
   // ---- the checks ----
 
-  // Row for row, stamps included; the write order is each installation's own numbering.
+  // Row for row, every column, stamps and prices included; the write order is each
+  // installation's own numbering. Sorted by the row's text: some tables have no id.
   QStringList rows_of(Till& till, const QString& table) {
     QStringList out;
-    for (core::Row row : till.db->fetch_all(
-             QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
-             {profile}))
+    for (core::Row row :
+         till.db->fetch_all(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE profile_id = %s"), {profile}))
       out << testsupport::synced_row_text(std::move(row));
+    out.sort();
     return out;
   }
 
@@ -1149,6 +1445,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
         coins[depot] = round_start.at(depot) - away_moved[depot] + put_in[till][depot] - took_out[till][depot];
       std::map<QString, QString> held = pieces_at_start;
       for (const QString& code : sold_by[till]) held.erase(code);
+      for (const auto& [code, target] : moved_by[till]) held[code] = target;
       for (const auto& [code, bought] : fresh_pieces)
         if (bought.second == till) held[code] = bought.first;
       out << stock_differences(*till, coins, held, halves_at_start - halves_sold[till]);
@@ -1201,28 +1498,42 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
   QStringList notices() {
     QStringList out;
     for (Till* till : online())
-      for (const core::Row& row : till->db->fetch_all(QStringLiteral("SELECT message FROM conflict_logs ORDER BY id")))
-        out << till->name + QStringLiteral(" uyarısı: ") + row.value("message").toString();
+      for (const QString& notice : testsupport::conflict_notices(*till->db))
+        out << till->name + QStringLiteral(" uyarısı: ") + notice;
     return out;
   }
 
   // Only the scarce coin can go below zero; each notice must be that it did, naming the count it
-  // fell to, and once the round left it below zero some till must have told its count. Any other
-  // notice would tell the shop that something it posted did not stand.
+  // fell to, and once the round left it below zero some till must have told its count. Besides,
+  // each till whose change of a contested line did not stand is told once; any other notice would
+  // tell the shop that something it posted did not stand.
   QStringList notice_differences(bool halves_moved) {
     static const QString kBelowZero = QStringLiteral("DİKKAT: Stok sıfırın altına düştü: ");
     // The count as the notice writes it: a number of its own, the minus sign its first character.
     const auto names_count = [](const QString& text, int count) {
       return QRegularExpression(QStringLiteral("(^|[^0-9,.])%1($|[^0-9,])").arg(count)).match(text).hasMatch();
     };
-    QStringList out;
+    QStringList out, contest_notices;
     bool told = false;
-    for (const QString& notice : notices()) {
-      const QString text = notice.mid(notice.indexOf(QStringLiteral(": ")) + 2);
-      const bool scarce_below_zero = text.startsWith(kBelowZero) && text.contains(kHalf) && text.contains(kShowcase) &&
-                                     QRegularExpression(QStringLiteral("(^|[^0-9,.])-[1-9]")).match(text).hasMatch();
-      if (!scarce_below_zero) out << notice;
-      told = told || (scarce_below_zero && names_count(text, books.halves));
+    int contest_told = 0;
+    bool too_many = false;
+    for (Till* till : online()) {
+      int on_till = 0;
+      for (const QString& text : testsupport::conflict_notices(*till->db)) {
+        const bool scarce_below_zero = text.startsWith(kBelowZero) && text.contains(kHalf) &&
+                                       text.contains(kShowcase) &&
+                                       QRegularExpression(QStringLiteral("(^|[^0-9,.])-[1-9]")).match(text).hasMatch();
+        told = told || (scarce_below_zero && names_count(text, books.halves));
+        if (scarce_below_zero) continue;
+        contest_notices << till->name + QStringLiteral(" uyarısı: ") + text;
+        ++on_till;
+      }
+      contest_told += on_till;
+      too_many = too_many || on_till > may_notify[till];
+    }
+    if (too_many || contest_told != notices_due) {
+      out << QStringLiteral("çekişmeli satır uyarıları: %1 bekleniyordu, %2 var").arg(notices_due).arg(contest_told);
+      out << contest_notices;
     }
     if (halves_moved && books.halves < 0 && !told)
       out << QStringLiteral("hiçbir kasa Yarım (%1) %2 uyarısı vermedi").arg(kShowcase).arg(books.halves);
@@ -1233,7 +1544,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
   std::optional<ScopedEnv> cloud_url;
   testsupport::ScriptedPrompts prompts;
   Till A{QStringLiteral("A")}, B{QStringLiteral("B")}, C{QStringLiteral("C")};
-  const std::vector<Till*> all{&A, &B, &C};
+  std::vector<Till*> all{&A, &B};
   // The till away this round with its backlog, and the one back from it, which only syncs.
   Till* away = nullptr;
   Till* returning = nullptr;
@@ -1262,6 +1573,18 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
   std::set<QString> claimed;
   std::map<QString, std::pair<QString, const Till*>> fresh_pieces;
   std::map<const Till*, std::set<QString>> sold_by;
+  // Per round: what a till's contested changes put back, which it may not spend, and the pieces it
+  // moved to another depot.
+  std::map<const Till*, std::map<QString, int>> held_back;
+  std::map<const Till*, std::map<QString, QString>> moved_by;
+  // Per round: the price each product's coins in a depot are repriced to, the same on every till.
+  std::map<QString, double> days_price;
+  // Money lines a later round may change; this round's contested lines; the notices the tills
+  // whose change of a contested line did not stand are due, in all and at most per till.
+  std::vector<QString> money_lines;
+  std::vector<Contest> contests;
+  int notices_due = 0;
+  std::map<const Till*, int> may_notify;
   std::map<QString, QString> pieces_at_start;
   // A crowded round also sells the scarce coin; what each till sold of it this round.
   bool crowded_round = false;
@@ -1294,7 +1617,10 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     halves_sold.clear();
     put_in.clear();
     took_out.clear();
+    held_back.clear();
+    moved_by.clear();
     claimed.clear();
+    days_price.clear();
     fresh_pieces.clear();
     sold_by.clear();
     pieces_at_start = books.pieces;
@@ -1302,7 +1628,9 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     away_moved.clear();
     if (returning)
       for (const QString& depot : kDepots) away_moved[depot] = last_put_in[returning][depot] - last_took_out[returning][depot];
-    away = backlog > 0 && round == 1 ? &C : nullptr;
+    away = backlog > 0 && round == 1 ? all.back() : nullptr;
+    // A morning's price: every till at the counter reprices one depot's coins before they meet.
+    const std::optional<QString> repriced_by_all = rng.one_in(3) ? std::optional(pick_depot()) : std::nullopt;
     for (Till* till : all) {
       if (till == returning) continue;
       if (till == away) {
@@ -1310,11 +1638,11 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
         continue;
       }
       const int postings = rng.between(2, 4);
-      for (int i = 0; i < postings; ++i) {
-        std::optional<Posting> posting = next_posting(*till);
+      for (int i = repriced_by_all ? -1 : 0; i < postings; ++i) {
+        std::optional<Posting> posting = i < 0 ? repricing(*till, repriced_by_all) : next_posting(*till);
         if (!posting) continue;
         log << QStringLiteral("  ") + posting->text;
-        const QString error = post(*till, *posting);
+        const QString error = posting->contest ? post_contest(*posting->contest) : post(*till, *posting);
         ASSERT_TRUE(error.isEmpty()) << replay << " round " << round << ": " << s(posting->text)
                                      << " was refused: " << s(error) << "\n"
                                      << s(log.join(QLatin1Char('\n')));
@@ -1333,7 +1661,8 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     ASSERT_TRUE(settled) << replay << " round " << round << ": still sending (" << queued() << " queued)\n"
                          << s(log.join(QLatin1Char('\n'))) << "\n"
                          << s(notices().join(QLatin1Char('\n')));
-    const QStringList differ = differences(books.halves != halves_at_start);
+    QStringList differ = resolve_contests(log);
+    differ << differences(books.halves != halves_at_start);
     ASSERT_TRUE(differ.isEmpty()) << replay << " round " << round << ":\n"
                                   << s(differ.join(QLatin1Char('\n'))) << "\n\n"
                                   << s(log.join(QLatin1Char('\n')));
@@ -1347,9 +1676,12 @@ std::string run_name(const ::testing::TestParamInfo<Run>& info) {
   return (info.param.backlog > 0 ? "backlog_seed_" : "seed_") + std::to_string(info.param.seed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kCiSeeds, 0)), run_name);
-// C away for the first round while it queues 10,000 changes, then back while the others post.
-INSTANTIATE_TEST_SUITE_P(Backlog, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds({kCiSeeds.front()}, 10000)),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kCiSeeds, 3, 0)), run_name);
+INSTANTIATE_TEST_SUITE_P(TwoTills, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kTwoTillSeeds, 2, 0)),
                          run_name);
+// C away for the first round while it queues 10,000 changes, then back while the others post.
+INSTANTIATE_TEST_SUITE_P(Backlog, TwoInstallationsRandom,
+                         ::testing::ValuesIn(run_seeds({kCiSeeds.front()}, 3, 10000)), run_name);
 
 }  // namespace
+

@@ -157,8 +157,11 @@ TEST_F(SyncOperations, ASaleCutMidPushReachesTheOtherTillWholeOrNotAtAll) {
     ASSERT_GT(testsupport::count_of(db_a(), "local_sync_queue"), 0);
     B.worker->push_to_vps();
     B.worker->pull_from_vps();
-    EXPECT_EQ(rows_of_sale(db_b(), sale), 0);
-    EXPECT_EQ(quantity(db_b()), 400.0);
+    // An operation's rows are settled once all its requests are answered: a settle cut short
+    // leaves the sale whole at the cloud.
+    const bool sent_whole = c.cut == Cut::SettleCommitLost;
+    EXPECT_EQ(rows_of_sale(db_b(), sale), sent_whole ? 3 : 0);
+    EXPECT_EQ(quantity(db_b()), sent_whole ? 397.0 : 400.0);
 
     settle();
     expect_equal_at(397.0, {sale});

@@ -621,3 +621,49 @@ TEST_F(SyncPull, ReplyMembersOfAnotherKindCountAsNotGiven) {
     EXPECT_EQ(full_name(db_a(), person), member == "events" ? "<none>" : "Kişi");
   }
 }
+
+// The first of a two-event operation comes alone, the reply saying no more follow. With its size
+// given as a whole number it waits, with one log line, the cursor before it, until a reply brings
+// both; a size of another kind counts as not given (it lands as it comes, as from an older cloud)
+// and is told once in the line of the reply's members of the wrong kind.
+TEST_F(SyncPull, AnOperationWaitsForAllTheEventsItsSizeSaysAndASizeOfAnotherKindIsNotGiven) {
+  const std::vector<std::pair<json, bool>> cases{
+      {2, true},      {2.0, true},           {"2", false},           {true, false},      {0, false},
+      {-2, false},    {1.5, false},          {json::array({2}), false}, {json::object(), false}, {nullptr, false}};
+  qint64 id = 0;
+  for (const auto& [size, waits] : cases) {
+    SCOPED_TRACE(size.dump());
+    const QString first = core::new_uuid(), second = core::new_uuid();
+    const std::string operation = core::new_uuid().toStdString();
+    json one = person_add(++id, first, "İlk"), two = person_add(++id, second, "İkinci");
+    one["transaction_uuid"] = two["transaction_uuid"] = operation;
+    one["operation_size"] = two["operation_size"] = size;
+    const qint64 start = cursor_of(db_a(), pa);
+    reply_events(json::array({one}));
+    {
+      dbtest::LogCapture log("core.config");
+      worker->pull_from_vps();
+      EXPECT_EQ(full_name(db_a(), first), waits ? "<none>" : "İlk");
+      EXPECT_EQ(cursor_of(db_a(), pa), waits ? start : id - 1);
+      const QStringList held = log.infos().filter("Sync pull holds back operation ");
+      const QStringList odd = log.warnings().filter("reply members of the wrong kind");
+      ASSERT_EQ(held.size(), waits ? 1 : 0) << log.all().join('\n').toStdString();
+      if (waits) {
+        EXPECT_EQ(held.front().toStdString(), "Sync pull holds back operation " + operation +
+                                                  " until all of it is in: 1 of 2 events so far, from event " +
+                                                  std::to_string(id - 1) + " on.");
+      }
+      ASSERT_EQ(odd.size(), waits || size.is_null() ? 0 : 1) << log.all().join('\n').toStdString();
+      if (!odd.isEmpty()) {
+        EXPECT_TRUE(odd.front().endsWith("events[].operation_size = " + QString::fromStdString(size.dump())))
+            << odd.front().toStdString();
+      }
+    }
+    reply_events(json::array({one, two}));
+    worker->pull_from_vps();
+    EXPECT_EQ(full_name(db_a(), first), "İlk");
+    EXPECT_EQ(full_name(db_a(), second), "İkinci");
+    EXPECT_EQ(cursor_of(db_a(), pa), id);
+  }
+  EXPECT_TRUE(notices().isEmpty());
+}

@@ -4,6 +4,8 @@
 #include "test_sync_worker_fixture.h"
 #include "test_sync_writers_fixture.h"
 
+#include "support/synced_row.h"
+
 
 using cloud_standin::CannedReply;
 using synctest::json;
@@ -154,13 +156,15 @@ TEST_F(SyncPush, ConflictUndoesAndLeavesANotice) {
   canned(200, conflict);
   worker->push_to_vps();
   EXPECT_TRUE(queued().isEmpty());
-  EXPECT_EQ(db().fetch_one("SELECT is_deleted FROM persons WHERE id = %s", {kept})->value("is_deleted").toLongLong(), 1);
+  // The cloud holds nothing of it: the row goes for good, as on every other installation.
+  EXPECT_EQ(testsupport::count_of(db(), "persons WHERE id = %s", {kept}), 0);
   const auto notices = db().fetch_all("SELECT message, is_read FROM conflict_logs ORDER BY id");
   ASSERT_EQ(notices.size(), 2);
   EXPECT_EQ(notices[0].value("message").toString(), "DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
   const QStringList lines = notices[1].value("message").toString().split('\n');
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0], "DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
+  // The change stands here, and the notice says so.
+  EXPECT_EQ(lines[0], "DİKKAT: Çakışma tespit edildi. Merkez işlemi reddetti, ancak bu kasada geri alınamadı!");
   EXPECT_TRUE(lines[1].startsWith("Yerel geri alma hatası: ")) << s(lines[1]);
   EXPECT_EQ(notices[1].value("is_read").toLongLong(), 0);
 }

@@ -107,6 +107,36 @@ TEST_F(SyncStandinTest, PushIsSettledByTheFirstRuleThatFits) {
   EXPECT_EQ(events[3]["id"], 4);
 }
 
+// One refused change of an operation refuses all of it: the changes of it answered "ok" before are
+// dropped, the later ones and those sent again get the same answer, and no device pulls any of it.
+// A change of a row another device removed is refused too.
+TEST_F(SyncStandinTest, AnOperationIsRefusedWhole) {
+  const json row{{"id", "r-1"}, {"full_name", "Ayşe"}};
+  EXPECT_EQ(push("dev-A", 1, "ADD", "r-1", nullptr, row), kOk);
+  EXPECT_EQ(push("dev-A", 2, "DELETE", "r-1", row, nullptr), kOk);
+  const auto in_operation = [&](int queue_id, const std::string& action, const std::string& record, json before,
+                                json after) {
+    return call("/api/sync/push/index.php",
+                json{{"queue_id", queue_id},
+                     {"transaction_uuid", "tx-edit"},
+                     {"device_id", "dev-B"},
+                     {"profile_id", kProfile},
+                     {"table_name", "persons"},
+                     {"action_type", action},
+                     {"record_id", record},
+                     {"payload_json", {{"profile_id", kProfile}, {"before", before}, {"after", after}}},
+                     {"db_name", "ridoda_demo"},
+                     {"operation_size", 3}});
+  };
+  const json other{{"id", "r-2"}, {"full_name", "Fatma"}};
+  EXPECT_EQ(in_operation(1, "ADD", "r-2", nullptr, other), kOk);
+  EXPECT_EQ(in_operation(2, "UPDATE", "r-1", row, {{"id", "r-1"}, {"full_name", "Ayşe Kaya"}}), kConflict);
+  EXPECT_EQ(in_operation(3, "ADD", "r-3", nullptr, {{"id", "r-3"}}), kConflict);
+  EXPECT_EQ(in_operation(1, "ADD", "r-2", nullptr, other), kConflict);  // sent again
+  EXPECT_EQ(standin.sync_events().size(), 2u);
+  EXPECT_EQ(pull("dev-C", 0)["events"].size(), 2u);
+}
+
 // Each writer stamps a row in its own wall-clock time: a stamp that differs alone is no conflict.
 TEST_F(SyncStandinTest, AStampIsNoColumnOfAConflict) {
   const json row_a{{"id", "r-1"}, {"full_name", "Ayşe"}, {"updated_at", "2030-10-27 12:00:00"}};
@@ -135,6 +165,7 @@ TEST_F(SyncStandinTest, PullGivesOtherDevicesEventsAfterTheCursor) {
                   {"action_type", "ADD"},
                   {"record_id", "r-2"},
                   {"transaction_uuid", "tx-dev-B1"},
+                  {"operation_size", 1},
                   {"payload_json", {{"profile_id", kProfile}, {"before", nullptr}, {"after", row}, {"meta", json::object()}}},
                   {"profile_id", kProfile}}));
   EXPECT_EQ(for_a["events"][1]["id"], 3);
@@ -148,6 +179,59 @@ TEST_F(SyncStandinTest, PullGivesOtherDevicesEventsAfterTheCursor) {
 
   const json elsewhere = pull("dev-A", 0, kOtherProfile);
   EXPECT_EQ(elsewhere, (json{{"status", "ok"}, {"events", json::array()}, {"profile_missing", true}, {"more_events", false}}));
+}
+
+// Each pulled event carries how many events of its operation the asking device gets (its own
+// never come back). The faults: a reply cut at the cap inside an operation, and an operation
+// logged again with the next one between its first event and the rest, ids in the new order.
+TEST_F(SyncStandinTest, PulledEventsCarryTheirOperationsSizeAndTheFaultsSplitOperations) {
+  const auto push_of = [&](const std::string& device, int queue_id, const std::string& operation, int size) {
+    const json after{{"id", "r-" + device + std::to_string(queue_id)}, {"full_name", "Ayşe"}};
+    return call("/api/sync/push/index.php",
+                json{{"queue_id", queue_id},
+                     {"transaction_uuid", operation},
+                     {"operation_size", size},
+                     {"device_id", device},
+                     {"profile_id", kProfile},
+                     {"table_name", "persons"},
+                     {"action_type", "ADD"},
+                     {"record_id", after["id"]},
+                     {"payload_json", {{"profile_id", kProfile}, {"before", nullptr}, {"after", after}, {"meta", json::object()}}},
+                     {"db_name", "ridoda_demo"}});
+  };
+  for (int queue_id = 1; queue_id <= 3; ++queue_id) EXPECT_EQ(push_of("dev-A", queue_id, "op-A", 3), kOk);
+  EXPECT_EQ(push_of("dev-C", 1, "op-C1", 2), kOk);
+  EXPECT_EQ(push_of("dev-C", 2, "op-C1", 2), kOk);
+  EXPECT_EQ(push_of("dev-C", 3, "op-C2", 1), kOk);
+  // "id:operation:size" of each event of a reply.
+  const auto seen = [](const json& reply) {
+    std::vector<std::string> out;
+    for (const json& event : reply["events"])
+      out.push_back(event["id"].dump() + ':' + event["transaction_uuid"].get<std::string>() + ':' +
+                    event["operation_size"].dump());
+    return out;
+  };
+  using Seen = std::vector<std::string>;
+  EXPECT_EQ(seen(pull("dev-B", 0)), (Seen{"1:op-A:3", "2:op-A:3", "3:op-A:3", "4:op-C1:2", "5:op-C1:2", "6:op-C2:1"}));
+  EXPECT_EQ(seen(pull("dev-A", 0)), (Seen{"4:op-C1:2", "5:op-C1:2", "6:op-C2:1"}));
+
+  // Cut at two events, inside op-A, once; the next reply keeps operations whole again.
+  standin.set_sync_faults(cloud_standin::SyncFaults{.pull_event_cap = 2, .pull_replies_cut_in_operations = 1});
+  json reply = pull("dev-B", 0);
+  EXPECT_EQ(seen(reply), (Seen{"1:op-A:3", "2:op-A:3"}));
+  EXPECT_EQ(reply["more_events"], true);
+  EXPECT_EQ(standin.sync_faults().pull_replies_cut_in_operations, 0);
+  EXPECT_EQ(seen(pull("dev-B", 2)), (Seen{"3:op-A:3", "4:op-C1:2", "5:op-C1:2"}));
+
+  // op-C1 between op-A's first event and the rest: the log keeps it so for every device after.
+  standin.set_sync_faults(cloud_standin::SyncFaults{.interleaved_operations = 1});
+  EXPECT_EQ(seen(pull("dev-B", 0)), (Seen{"1:op-A:3", "2:op-C1:2", "3:op-C1:2", "4:op-A:3", "5:op-A:3", "6:op-C2:1"}));
+  EXPECT_EQ(standin.sync_faults().interleaved_operations, 0);
+  EXPECT_EQ(seen(pull("dev-B", 0)), (Seen{"1:op-A:3", "2:op-C1:2", "3:op-C1:2", "4:op-A:3", "5:op-A:3", "6:op-C2:1"}));
+  EXPECT_EQ(seen(pull("dev-C", 0)), (Seen{"1:op-A:3", "4:op-A:3", "5:op-A:3"}));
+  // A push after it is still told apart from what the log holds.
+  EXPECT_EQ(push_of("dev-A", 2, "op-A", 3), kOk);
+  EXPECT_EQ(standin.sync_events().size(), 6u);
 }
 
 TEST_F(SyncStandinTest, WorkerPushMessageIsAccepted) {

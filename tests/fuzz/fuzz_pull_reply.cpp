@@ -1,7 +1,8 @@
 // Any bytes as a sync pull reply, read with a few cursors and bounds: the streamed reader must
 // agree with the bounded reader on whether the reply is usable (a number past the double range
 // costs only its own entry, so the bounded reader reads the reply with each such number written
-// as 0), read the two flags only from JSON true, keep only ordered events above
+// as 0), read the two flags only from JSON true, an operation size only from a JSON number from 1
+// up, keep only ordered events above
 // the cursor within the bound, set aside what cannot be ordered, give each an object payload,
 // take only `profiles` events apart, and nothing else may happen. The whole input is read as an
 // event's payload text as well.
@@ -42,8 +43,16 @@ void check(std::string_view body, const bj::ordered_json* document, qint64 curso
   const std::size_t entries = list != document->end() && list->is_array() ? list->size() : 0;
   if (reply.events.size() > bound || reply.unordered.size() > sp::kUnorderedKept) std::abort();
   if (reply.events.size() + reply.held_back + reply.unordered.size() + reply.unordered_more > entries) std::abort();
+  // An operation size is read only from a JSON number from 1 up that some entry gives.
+  bool sizes_given = false;
+  if (list != document->end() && list->is_array())
+    for (const auto& entry : *list)
+      if (entry.is_object() && entry.contains("operation_size") && entry["operation_size"].is_number() &&
+          entry["operation_size"].get<double>() >= 1)
+        sizes_given = true;
   qint64 last = std::numeric_limits<qint64>::min();
   for (const sp::RemoteEvent& event : reply.events) {
+    if (event.operation_size < 0 || (event.operation_size > 0 && !sizes_given)) std::abort();
     if (event.id <= cursor || event.id < last || !event.payload.is_object()) std::abort();
     last = event.id;
     if (sp::is_profile_event(event) && event.table != QLatin1String("profiles")) std::abort();

@@ -18,15 +18,16 @@
 #include "ui/gold_entry/manual_stock_dialog.h"
 #include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/widgets/number_fields.h"
+#include "ui/widgets/user_action.h"
 #include "core/decimal_mark.h"
 
 #include <QTableWidget>
 
 namespace {
 
-QString failure_text(const std::exception& error) {
-  return core::is_database_failure(error) ? core::database_failure_message(error) : QString::fromUtf8(error.what());
-}
+// The server's and the library's words go only to the log.
+QString failure_text(const std::exception& error) { return definitions::failure_text(error, definitions::kWriteFailed); }
 
 // The row of the first selected cell, or -1.
 int selected_row(QTableWidget* table) {
@@ -68,26 +69,25 @@ void StockStatusScreen::_update_stock_item_price(const QString& stock_type) {
     const std::optional<core::db::StockItem> record = manager->find_by_id(id);
     if (!record) return;
     const double current = currency_manager->_convert_to_display_currency(record->purchase_price_base, display_currency);
-    const std::optional<QString> typed = prompts::active().text_input(
-        parent, lang[QStringLiteral("update_stock_price")],
-        core::fill_placeholders(lang[QStringLiteral("new_unit_price_prompt")],
-                                {{QStringLiteral("item"), record->item_type}, {QStringLiteral("currency"), display_currency}}),
-        QString::number(current, 'f', 2));
-    if (!typed || typed->isEmpty()) return;
-
-    // A negative cost would turn every value and margin of the group upside down.
-    const core::TypedNumber reading = core::read_typed_number(*typed, 2);
-    const std::optional<double> entered =
-        reading.value && std::isfinite(reading.value->to_double()) ? std::optional<double>(reading.value->to_double())
-                                                                    : std::nullopt;
-    if (!entered || *entered < 0) {
-      const bool misread = reading.fault == core::TypedNumberFault::two_readings ||
-                           reading.fault == core::TypedNumberFault::too_many_decimals;
+    const QString label = core::fill_placeholders(
+        lang[QStringLiteral("new_unit_price_prompt")],
+        {{QStringLiteral("item"), record->item_type}, {QStringLiteral("currency"), display_currency}});
+    // A refused text is offered again as it was typed, to be corrected rather than typed anew.
+    QString proposed = QString::number(current, 'f', 2);
+    std::optional<double> entered;
+    while (!entered) {
+      const std::optional<QString> typed =
+          prompts::active().text_input(parent, lang[QStringLiteral("update_stock_price")], label, proposed);
+      if (!typed || typed->isEmpty()) return;
+      // A negative cost would turn every value and margin of the group upside down.
+      const core::TypedNumber reading = core::read_unsigned_number(*typed, 2);
+      if (reading.value) {
+        entered = reading.value->to_double();
+        break;
+      }
       prompts::critical(parent, lang[QStringLiteral("error")],
-                        misread ? core::typed_number_refusal(lang[QStringLiteral("update_stock_price")], *typed,
-                                                             reading, 2)
-                                : lang[QStringLiteral("invalid_value")]);
-      return;
+                        core::typed_number_refusal(ui::label_without_colon(label), *typed, reading, 2));
+      proposed = *typed;
     }
     const double price = currency_manager->_convert_to_base_currency(*entered, display_currency);
 
@@ -115,8 +115,8 @@ void StockStatusScreen::_update_stock_item_price(const QString& stock_type) {
     app._show_status_message(
         core::fill_placeholders(lang[QStringLiteral("stock_price_updated")], {{QStringLiteral("item"), record->item_type}}));
   } catch (const std::exception& error) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Stok fiyat güncelleme hatası: ") + QString::fromUtf8(error.what());
     const QString text = failure_text(error);
-    qCCritical(lc_config).noquote() << QStringLiteral("Stok fiyat güncelleme hatası: ") + text;
     prompts::critical(parent, lang[QStringLiteral("error")], QStringLiteral("Fiyat güncellenemedi: ") + text);
   }
 }
@@ -159,8 +159,8 @@ void StockStatusScreen::_delete_stock_item(const QString& stock_type) {
       return;
     }
   } catch (const std::exception& error) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Stok silme hatası: ") + QString::fromUtf8(error.what());
     const QString text = failure_text(error);
-    qCCritical(lc_config).noquote() << QStringLiteral("Stok silme hatası: ") + text;
     prompts::critical(parent, lang[QStringLiteral("error")], text);
     return;
   }
@@ -201,8 +201,8 @@ void StockStatusScreen::_manual_stock_action(const QString& stock_type, const QS
       return;
     }
   } catch (const std::exception& error) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Manuel stok işlemi hatası: ") + QString::fromUtf8(error.what());
     const QString text = failure_text(error);
-    qCCritical(lc_config).noquote() << QStringLiteral("Manuel stok işlemi hatası: ") + text;
     prompts::critical(parent, QStringLiteral("Hata"), text);
     return;
   }

@@ -1,5 +1,7 @@
 #include "modules/crm/statement/undo_steps.h"
 
+#include "core/database/commit_notifier.h"
+#include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/text_case.h"
@@ -20,8 +22,7 @@ using core::db::CustomerHistoryEvent;
 using namespace quick;
 
 double average_cost(stock::StockManager& manager, const QString& product, const QString& depot) {
-  const std::optional<core::db::StockItem> totals = manager.get_stock_by_type_and_depot(product, depot);
-  return totals ? totals->purchase_price_base : 0.0;
+  return manager.position_unit_cost(product, depot).value_or(0.0);
 }
 
 StockUndo plan_stock_undo(stock::StockManager& manager, stock::DepotManager& depot_manager, const QString& product,
@@ -51,6 +52,8 @@ void log_stock_undo(const QuickEntryServices& services, const StockUndo& undo, c
                undo.put_back ? person : undo.depot, undo.put_back ? undo.depot : person, QString(), services.user_name,
                &cursor);
 }
+
+void name_line_change(core::Cursor& cursor) { core::ChangedTables::name_operation(cursor, core::new_uuid()); }
 
 core::db::OrderedRow undo_meta() {
   return core::db::OrderedRow{{QStringLiteral("source"), QStringLiteral("CRMManager._acc_excel_delete_transaction")}};

@@ -36,7 +36,8 @@ struct StockUndo {
   double price = 0.0;
 };
 
-// The depot's average cost of the product: the price stock comes back at.
+// The depot's unit cost of the product (`StockManager::position_unit_cost`), 0 when it has none:
+// the price stock comes back at.
 double average_cost(stock::StockManager& manager, const QString& product, const QString& depot);
 // Read before the transaction opens: the depot choice and the average cost look at committed stock.
 StockUndo plan_stock_undo(stock::StockManager& manager, stock::DepotManager& depot_manager, const QString& product,
@@ -50,6 +51,10 @@ void log_stock_undo(const QuickEntryServices& services, const StockUndo& undo, c
 
 // The meta every change event of a statement line's undo carries.
 core::db::OrderedRow undo_meta();
+
+// Makes the statement change open on `cursor` one operation of its own, money-only ones too, so
+// the cloud takes or refuses all of it; called before the change queues anything.
+void name_line_change(core::Cursor& cursor);
 
 // Every one of the four tables holding a row with the id (money, debt, sale, repair) loses it for
 // good, each with its change event.

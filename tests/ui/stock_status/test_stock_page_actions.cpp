@@ -128,7 +128,8 @@ TEST_F(StockActions, RefusedExitAndFailingLogChangeNothing) {
     EXPECT_EQ(count("stock_items WHERE stock_type = 'Ziynet'"), 1);
     EXPECT_EQ(last_call()->icon, prompts::Icon::Critical);
     EXPECT_EQ(last_call()->title, "Hata");
-    EXPECT_TRUE(last_call()->text.contains("log yazılamadı")) << last_call()->text.toStdString();
+    // The server's words go only to the log.
+    EXPECT_EQ(last_call()->text.toStdString(), "Kayıt yazılamadı.");
   }
   EXPECT_EQ(count("stock_movements"), 0);
 }
@@ -221,6 +222,43 @@ TEST_F(StockActions, CoinGroupMergesIntoOneRow) {
   EXPECT_EQ(testsupport::shown_texts(*win).last(), "stock_price_updated");
 }
 
+// Coins repriced to the price their newer row has (the latest purchase): the older row, the
+// keeper, takes it once the newer one has left the position, with no box. A failure of the server
+// shows in plain words; its own text goes only to the log.
+TEST_F(StockActions, RepricingToTheNewerRowsPriceAndAFailureInPlainWords) {
+  const auto coins = [&](const char* id, double qty, double price) {
+    core::db::StockItem row{.item_type = QStringLiteral("Çeyrek"), .quantity = qty, .depot_name = depot};
+    row.id = QString::fromLatin1(id);
+    row.purchase_price_base = price;
+    testsupport::part<AppServices>(*win)._get_stock_manager("Ziynet")->add_item(row);
+  };
+  coins("10000000-0000-4000-8000-000000000001", 2, 4400);
+  coins("f0000000-0000-4000-8000-000000000002", 60, 4500);
+  select("Ziynet", "Çeyrek");
+  prompts_->answer("4500");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
+  EXPECT_EQ(prompts_->calls().size(), 1);
+  EXPECT_EQ(count("stock_items WHERE id = '10000000-0000-4000-8000-000000000001' AND quantity = 62 "
+                  "AND purchase_price_base = 4500 AND is_deleted = 0"),
+            1);
+  EXPECT_EQ(count("stock_items WHERE id = 'f0000000-0000-4000-8000-000000000002' AND quantity = 0 AND is_deleted = 1 "
+                  "AND unique_barcode = '__MERGED__f0000000-0000-4000-8000-000000000002__INTO__"
+                  "10000000-0000-4000-8000-000000000001'"),
+            1);
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "stock_price_updated");
+
+  db().execute_non_query("CREATE TRIGGER stop_price BEFORE UPDATE ON stock_items FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'engel'");
+  select("Ziynet", "Çeyrek");
+  prompts_->answer("4600");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
+  db().execute_non_query("DROP TRIGGER stop_price");
+  ASSERT_EQ(prompts_->calls().size(), 3);
+  EXPECT_EQ(prompts_->calls().last().icon, prompts::Icon::Critical);
+  EXPECT_EQ(prompts_->calls().last().text.toStdString(), "Fiyat güncellenemedi: Kayıt yazılamadı.");
+  EXPECT_EQ(count("stock_items WHERE purchase_price_base = 4600"), 0);
+}
+
 TEST_F(StockActions, PriceUpdateOfBarcodedGroupAndFallback) {
   add_stock("Product", "Bilezik", 1, 5, 1250, depot, "B1");
   add_stock("Product", "Bilezik", 1, 6, 1300, depot, "B2");
@@ -244,27 +282,47 @@ TEST_F(StockActions, PriceUpdateOfBarcodedGroupAndFallback) {
   EXPECT_EQ(count("stock_items WHERE purchase_price_base = 1500"), 1);
 }
 
+// A refused price names the prompt's own label and is offered again as it was typed: a corrected
+// text is booked, a cancelled one writes nothing.
 TEST_F(StockActions, PriceInputRefusalsWriteNothing) {
   add_stock("Ziynet", "Çeyrek", 2, 0, 4000, depot);
+  auto& lang = testsupport::part<AppServices>(*win).lang;
+  lang.insert("update_stock_price", "Fiyat Güncelle");
+  lang.insert("new_unit_price_prompt", "{item} için yeni birim fiyat ({currency}):");
+  testsupport::part<AppServices>(*win).display_currency = "TRY";
+  const QString field = QStringLiteral("'Çeyrek için yeni birim fiyat (TRY)' alanına ");
   struct Case {
     QVariant answer;
-    bool box;
-    const char* text = "Geçersiz Değer";
+    QString text;  // of the box; none for an answer that asks nothing
   };
-  for (const Case& c : {Case{"abc", true}, Case{"-5", true}, Case{"38.000", true, "\"38.000\" iki türlü okunabilir"},
-                        Case{"1.234,567", true, "en çok 2 ondalık"}, Case{"", false}, Case{QVariant(), false}}) {
+  const Case cases[] = {
+      {"5.000", field + "yazılan \"5.000\" iki türlü okunabilir: 5 ya da 5000. Binlik ayırıcı koymadan yazınız, "
+                        "örneğin 2500 ya da 2500,5."},
+      {"abc", field + "yazılan \"abc\" bir sayı olarak okunamadı. Örneğin 2500 ya da 2500,5 biçiminde yazınız."},
+      {"-5", field + "eksi sayı yazılamaz: \"-5\". Örneğin 2500 ya da 2500,5 biçiminde yazınız."},
+      {"1.234,567", "'Çeyrek için yeni birim fiyat (TRY)' alanı en çok 2 ondalık basamak alır: \"1.234,567\". Örneğin "
+                    "2500 ya da 2500,5 biçiminde yazınız."},
+      {"", {}},
+      {QVariant(), {}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.answer.toString().toStdString());
     const int before = static_cast<int>(prompts_->calls().size());
     select("Ziynet", "Çeyrek");
     prompts_->answer(c.answer);
     testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
     EXPECT_EQ(prompts_->calls()[before].proposed, "4000.00");
-    ASSERT_EQ(prompts_->calls().size(), before + (c.box ? 2 : 1));
-    if (c.box) {
-      EXPECT_EQ(prompts_->calls().last().icon, prompts::Icon::Critical);
-      EXPECT_EQ(prompts_->calls().last().title, "Hata");
-      EXPECT_TRUE(prompts_->calls().last().text.contains(QString::fromUtf8(c.text)))
-          << prompts_->calls().last().text.toStdString();
+    EXPECT_EQ(prompts_->calls()[before].text, "Çeyrek için yeni birim fiyat (TRY):");
+    if (c.text.isEmpty()) {
+      EXPECT_EQ(prompts_->calls().size(), before + 1);
+    } else {
+      // The box, then the prompt again with the refused text, cancelled here.
+      ASSERT_EQ(prompts_->calls().size(), before + 3);
+      EXPECT_EQ(prompts_->calls()[before + 1].icon, prompts::Icon::Critical);
+      EXPECT_EQ(prompts_->calls()[before + 1].title, "Hata");
+      EXPECT_EQ(prompts_->calls()[before + 1].text, c.text);
+      EXPECT_EQ(prompts_->calls()[before + 2].kind, testsupport::PromptCall::Kind::TextInput);
+      EXPECT_EQ(prompts_->calls()[before + 2].proposed, c.answer.toString());
     }
     EXPECT_EQ(count("stock_items WHERE purchase_price_base = 4000"), 1);
   }
@@ -281,6 +339,16 @@ TEST_F(StockActions, PriceInputRefusalsWriteNothing) {
   testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
   EXPECT_EQ(prompts_->calls().last().title, "Uyarı");
   EXPECT_EQ(prompts_->calls().last().text, "no_selection");
+
+  // Corrected in the prompt that kept it: the figure meant is booked.
+  select("Ziynet", "Çeyrek");
+  prompts_->answer("5.000");
+  prompts_->answer(0);  // the box's button
+  prompts_->answer("5000");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
+  EXPECT_EQ(prompts_->calls().last().kind, testsupport::PromptCall::Kind::TextInput);
+  EXPECT_EQ(prompts_->calls().last().proposed, "5.000");
+  EXPECT_EQ(count("stock_items WHERE purchase_price_base = 5000 AND is_deleted = 0"), 1);
 }
 
 TEST_F(StockActions, DeletionPermissionsInOrder) {

@@ -1,0 +1,182 @@
+// Taking back an operation the cloud did not keep: it refused it (one refused change refuses all of
+// them), or it holds the same operation from another installation (one line taken back on two
+// tills). Nothing of it may stay here, since no other installation will ever see it: its changes
+// are undone in reverse order, in one transaction with the settle of its queue rows and its one
+// notice, so a lost commit leaves all of it to be answered again.
+
+#include "core/sync/sync_worker.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+#include "core/records/change_capture.h"
+#include "core/sync/sync_rows.h"
+
+#include <QDateTime>
+
+#include <exception>
+
+namespace core {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using sync_rows::member_text;
+
+// The columns a conflict reply names as the conflicting ones, when it names any.
+std::optional<QStringList> conflict_columns(const Json& reply) {
+  const auto it = reply.is_object() ? reply.find("conflict_columns") : reply.end();
+  if (it == reply.end() || !it->is_array()) return std::nullopt;
+  QStringList names;
+  for (const Json& name : *it)
+    if (name.is_string()) names << QString::fromStdString(name.get<std::string>());
+  return names;
+}
+
+// The image pair of the columns of a rejected change that stay: they go to the cloud again as an
+// UPDATE of their own, so that the other installations get them too. It carries no stamp: here the
+// row keeps the stamp of the version that won (pulled already, or still to come), and so does
+// every installation that takes these columns.
+Json kept_change(const Json& payload, const QString& record_id, const QStringList& kept) {
+  Json before{{"id", record_id.toStdString()}}, after{{"id", record_id.toStdString()}};
+  for (const QString& column : kept) {
+    const std::string key = column.toStdString();
+    before[key] = payload.at("before").at(key);
+    after[key] = payload.at("after").at(key);
+  }
+  return Json{{"profile_id", payload.value("profile_id", Json())},
+              {"before", before},
+              {"after", after},
+              {"meta", Json{{"source", "conflict_kept_columns"}}}};
+}
+
+// "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for a ledger line, the customer and day for a sale.
+QString line_name(const QString& table, const Json& row) {
+  const auto moment = [](const QString& text) {
+    QDateTime at = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+    if (at.isValid()) return at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
+  };
+  QStringList parts;
+  if (table == QLatin1String("customer_history_events"))
+    parts << member_text(row, "person_full_name") << member_text(row, "event_type")
+          << moment(member_text(row, "event_date"));
+  else
+    parts << member_text(row, "customer_full_name") << moment(member_text(row, "sale_date"));
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}
+
+// The line the operation changed, as it stood before (the first ledger line, else the sale), as
+// both installations knew it; empty when it changed none.
+QString changed_line(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  for (const char* table : {"customer_history_events", "sales"})
+    for (const SyncWorker::AnsweredEvent& event : events) {
+      if (event.row.value(QStringLiteral("table_name")).toString() != QLatin1String(table)) continue;
+      const auto before = event.payload.is_object() ? event.payload.find("before") : event.payload.end();
+      if (before != event.payload.end() && sync_rows::is_filled_object(*before))
+        return line_name(QLatin1String(table), *before);
+    }
+  return QString();
+}
+
+QString named(const QString& text, const QString& name) {
+  return text + (name.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + name);
+}
+
+// What the take-back did, for the notice.
+struct TakenBack {
+  QStringList restored, kept;
+  bool row_moved_on = false;
+};
+
+QString refusal_notice(const std::vector<SyncWorker::AnsweredEvent>& events, const TakenBack& done, bool named_columns) {
+  QString notice = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
+  if (events.size() > 1)
+    notice += named(QStringLiteral("\nMerkez işlemi bütünüyle reddetti: kayıtlarından biri başka bir kasada önce "
+                                   "değiştirilmişti. İşlemin bu kasadaki %1 değişikliğinin hepsi geri alındı; "
+                                   "merkezdeki hali korundu")
+                        .arg(events.size()),
+                    changed_line(events));
+  if (done.row_moved_on)
+    notice += QStringLiteral("\nKayıt bu arada merkezdeki sürümle güncellendi; o sürüm korundu.");
+  else if (events.size() == 1 && !named_columns && !done.restored.isEmpty())
+    notice += QStringLiteral("\nMerkez çakışan alanları bildirmedi; değişikliğin bütün alanları geri alındı: ") +
+              done.restored.join(QStringLiteral(", "));
+  if (!done.kept.isEmpty())
+    notice += QStringLiteral("\nÇakışmayan alanlar korundu ve yeniden gönderilecek: ") +
+              done.kept.join(QStringLiteral(", "));
+  return notice;
+}
+
+QString undone_elsewhere_notice(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  return named(QStringLiteral("DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir kez sayıldı"),
+               changed_line(events));
+}
+
+// The take-back failed: the cloud did not keep the operation, yet it stands here.
+QString failure_notice(const std::vector<SyncWorker::AnsweredEvent>& events, bool made_elsewhere,
+                       const QString& error) {
+  const QString head =
+      made_elsewhere
+          ? named(QStringLiteral("DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; buradaki geri alma kaldırılamadı, "
+                                 "kayıt bu kasada iki kez sayılmış olabilir"),
+                  changed_line(events))
+          : QStringLiteral("DİKKAT: Çakışma tespit edildi. Merkez işlemi reddetti, ancak bu kasada geri alınamadı!");
+  return head + QStringLiteral("\nYerel geri alma hatası: ") + error;
+}
+
+}  // namespace
+
+bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere) {
+  if (events.empty()) return true;
+  // The cloud's naming of the conflicting columns holds for a change alone: a change that is part
+  // of an operation goes with the operation.
+  const std::optional<QStringList> columns =
+      events.size() == 1 && !made_elsewhere ? conflict_columns(events.front().reply) : std::nullopt;
+  TakenBack done;
+  try {
+    db.transaction_scope([&](Cursor& cursor) {
+      done = {};
+      for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        const QString table_name = it->row.value(QStringLiteral("table_name")).toString();
+        const QString record_id = it->row.value(QStringLiteral("record_id")).toString();
+        const RollbackOutcome outcome = rollback_local_transaction(
+            table_name, it->row.value(QStringLiteral("action_type")).toString(), record_id, it->payload,
+            it->row.value(QStringLiteral("transaction_uuid")).toString(), it->profile, &cursor, columns, true);
+        const bool booked_again =
+            table_name == QLatin1String("stock_items") &&
+            _rebase_queue_without(
+                record_id.isEmpty() ? sync_rows::member_text(it->payload.value("after", Json::object()), "id") : record_id,
+                it->row.value(QStringLiteral("id")).toLongLong(), it->row.value(QStringLiteral("action_type")).toString(),
+                it->payload, cursor);
+        if (!outcome.kept.isEmpty())
+          db::enqueue_sync_event(db, table_name, QString::fromLatin1(db::SYNC_ACTION_UPDATE), record_id,
+                                 kept_change(it->payload, record_id, outcome.kept), &cursor);
+        done.restored += outcome.restored;
+        done.kept += outcome.kept;
+        done.row_moved_on = done.row_moved_on || outcome.row_moved_on;
+        if (!booked_again)
+          cursor.execute(QStringLiteral("DELETE FROM local_sync_queue WHERE id = %s"), {it->row.value(QStringLiteral("id"))});
+      }
+      _insert_conflict_log(made_elsewhere ? undone_elsewhere_notice(events) : refusal_notice(events, done, columns.has_value()),
+                           &cursor);
+    });
+    return true;
+  } catch (const std::exception& e) {
+    // Perhaps committed, perhaps not: the rows go again, and the cloud answers as it did.
+    if (dynamic_cast<const ConnectionLostError*>(&e) || dynamic_cast<const PoolExhaustedError*>(&e)) {
+      qCWarning(lc_config).noquote() << QStringLiteral("Sync take-back waits for the database: ") +
+                                            QString::fromUtf8(e.what());
+      return false;
+    }
+    _insert_conflict_log(failure_notice(events, made_elsewhere, QString::fromUtf8(e.what())));
+  }
+  // Nothing of it will ever be kept by the cloud: its rows leave the queue, and the notice says
+  // what stands here.
+  bool settled = true;
+  for (const AnsweredEvent& event : events)
+    settled = _delete_queue_row(event.row.value(QStringLiteral("id")).toLongLong()) && settled;
+  return settled;
+}
+
+}  // namespace core
