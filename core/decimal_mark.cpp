@@ -116,6 +116,15 @@ TypedNumber read_typed_number(const QString& text, int places) {
   return result;
 }
 
+TypedNumber read_unsigned_number(const QString& text, int places) {
+  TypedNumber result = read_typed_number(text, places);
+  if (result.value && result.value->is_negative()) {
+    result.value.reset();
+    result.fault = TypedNumberFault::negative;
+  }
+  return result;
+}
+
 QString typed_number_refusal(const QString& field_name, const QString& typed, const TypedNumber& reading,
                              int places) {
   const QString field = QLatin1Char('\'') + field_name + QStringLiteral("' ");
@@ -134,6 +143,9 @@ QString typed_number_refusal(const QString& field_name, const QString& typed, co
       return field + QStringLiteral("alanı en çok ") + QString::number(places) +
              QStringLiteral(" ondalık basamak alır: ") + shown + QStringLiteral(". Örneğin ") + sample(places) +
              QStringLiteral(" biçiminde yazınız.");
+    case TypedNumberFault::negative:
+      return field + QStringLiteral("alanına eksi sayı yazılamaz: ") + shown + QStringLiteral(". Örneğin ") +
+             sample(places) + QStringLiteral(" biçiminde yazınız.");
     case TypedNumberFault::unreadable:
       break;
   }

@@ -18,7 +18,8 @@ namespace core {
 // person typed goes through read_typed_number.
 QString with_dot_decimal_mark(QString text);
 
-enum class TypedNumberFault { none, unreadable, two_readings, too_many_decimals };
+// `negative` only from read_unsigned_number.
+enum class TypedNumberFault { none, unreadable, two_readings, too_many_decimals, negative };
 
 struct TypedNumber {
   // Set exactly when the text reads as one number the field can keep.
@@ -38,6 +39,9 @@ struct TypedNumber {
 // field shows ("8.750" in a weight field), which is the field's own form. More decimals than the
 // field keeps are refused, never rounded.
 TypedNumber read_typed_number(const QString& text, int places);
+
+// As read_typed_number, for a figure that takes no sign: one below zero is refused as `negative`.
+TypedNumber read_unsigned_number(const QString& text, int places);
 
 // Why a typed text was refused and the form to type instead, naming the field: a Turkish sentence
 // for a message box. Empty for a number that was read.

@@ -235,12 +235,16 @@ void log_unread_rate(const QString& shown, const QString& why) {
 }
 
 double parse_rate(const nlohmann::ordered_json& value, FeedMark mark) {
-  if (value.is_null()) return 0.0;
   if (value.is_number()) {
     const double number = value.get<double>();
     return std::isfinite(number) ? number : 0.0;
   }
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+  // Only a number or a number's text states a price: `true` is no rate of 1, and the digits in a
+  // list or an object's dump ("[32.5]", {"v": 32.5}) are no price of this item.
+  if (!value.is_string()) {
+    log_unread_rate(json_text_form(value), QStringLiteral("sayı değil"));
+    return 0.0;
+  }
   const QString shown = json_text_form(value).trimmed();
   if (shown.isEmpty()) return 0.0;
   const std::optional<RateText> text = rate_text(shown);

@@ -1,5 +1,6 @@
 #include "modules/crm/person_manager.h"
 
+#include "core/database/cell_page.h"
 #include "core/text_case.h"
 #include "modules/crm/person_name_ranges.h"
 #include "modules/crm/person_names.h"
@@ -104,7 +105,9 @@ QStringList PersonManager::get_person_names() {
 }
 
 std::vector<PersonListRow> PersonManager::get_person_list_rows() {
-  QString sql = QStringLiteral("SELECT id, full_name, phone_number, address FROM persons WHERE profile_id ");
+  // The address's first line is cut by the server: the list shows no more of it.
+  QString sql = QStringLiteral(
+      "SELECT id, full_name, phone_number, SUBSTRING_INDEX(address, CHAR(10), 1) FROM persons WHERE profile_id ");
   core::Params params;
   // The boss view lists every profile's persons, as get_all does.
   if (data_manager.is_aggregate) {
@@ -119,13 +122,15 @@ std::vector<PersonListRow> PersonManager::get_person_list_rows() {
     sql += QStringLiteral("= %s");
     params.append(profile_id);
   }
-  const core::Rows rows = db.fetch_all(sql + QStringLiteral(" AND is_deleted = 0"), params);
+  core::CellPage cells;
+  db.with_cursor([&](core::Cursor& cursor) { cells = core::read_cells(cursor, sql + QStringLiteral(" AND is_deleted = 0"), params); });
+  const auto text = [&cells](qsizetype row, std::size_t column) {
+    const std::string_view bytes = cells.cell(row, column);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  };
   std::vector<PersonListRow> out;
-  out.reserve(static_cast<std::size_t>(rows.size()));
-  for (const core::Row& row : rows) {
-    out.push_back({row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("full_name")).toString(),
-                   row.value(QStringLiteral("phone_number")).toString(), row.value(QStringLiteral("address")).toString()});
-  }
+  out.reserve(static_cast<std::size_t>(cells.rows()));
+  for (qsizetype row = 0; row < cells.rows(); ++row) out.push_back({text(row, 0), text(row, 1), text(row, 2), text(row, 3)});
   return out;
 }
 

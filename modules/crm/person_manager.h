@@ -20,7 +20,8 @@ struct PersonListRow {
   QString id;
   QString full_name;
   QString phone_number;
-  QString address;
+  // Up to, not including, the first line break; the whole address when it has none.
+  QString address_first_line;
 };
 
 class PersonManager : public core::db::BaseManager<core::db::Person> {
@@ -42,8 +43,8 @@ class PersonManager : public core::db::BaseManager<core::db::Person> {
   std::optional<QString> resolve_person_name(const QVariant& value);
   // Full names of the profile's persons, ordered by the database's collation.
   QStringList get_person_names();
-  // The live persons get_all gives, read as list rows only: a whole record per person costs a
-  // shop with a hundred thousand of them most of the list's refill.
+  // The live persons get_all gives, read as list rows only (a whole record per person costs a
+  // shop with a hundred thousand of them most of the list's refill), in no defined order.
   std::vector<PersonListRow> get_person_list_rows();
   // Persons whose name or telephone contains the text (LIKE wildcards kept), at most 50.
   RecordList search_persons(const QString& query_str);

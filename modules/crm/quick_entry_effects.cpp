@@ -67,17 +67,19 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
       const QVariantMap piece = element.toMap();
       const QString barcode = piece_barcode(piece);
       if (outgoing) {
-        stock::remove_barcodes_or_raise(stock_mgr, {barcode}, depot, cursor);
+        const stock::PiecesTaken taken = stock::remove_barcodes_or_raise(stock_mgr, {barcode}, depot, cursor);
         history.register_sell(barcode, person_name, unit_price, sell_method, &cursor, depot, iso_text,
-                              QStringLiteral("Sistem"), line_id);
+                              QStringLiteral("Sistem"), line_id, taken.of(barcode));
         continue;
       }
       const double grams = piece_grams(piece, barcode);
       if (!piece.contains(QStringLiteral("karat")) || piece.value(QStringLiteral("karat")).isNull())
         throw core::ValidationError(QStringLiteral("Parçanın ayarı yok: ") + barcode);
       stock::add_piece_or_raise(stock_mgr, product, grams, barcode, depot, cost_per_gram, cursor);
+      // The card's price is the piece's cost a gram, as its row's and as the counter's purchases
+      // write it: an undo that knows no better puts the piece back at it.
       history.register_buy(barcode, product, piece.value(QStringLiteral("gram")),
-                           text_of(piece.value(QStringLiteral("karat"))), person_name, unit_price, buy_method,
+                           text_of(piece.value(QStringLiteral("karat"))), person_name, cost_per_gram, buy_method,
                            &cursor, line_id);
     }
   } else if (outgoing) {

@@ -146,6 +146,8 @@ void CartLine::set_prices(double unit_price, double subtotal, const QString& cur
   put(Member::currency, utf8(currency));
 }
 
+void CartLine::set_cost_price_base(double cost) { put(Member::cost_price_base, cost); }
+
 void CartLine::set_barcodes(const QStringList& barcodes) {
   Json list = Json::array();
   for (const QString& code : barcodes) list.push_back(utf8(code));

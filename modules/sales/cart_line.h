@@ -115,6 +115,8 @@ class CartLine {
   // Members are set where they are, or added at the end.
   void set_prices(double unit_price, double subtotal, const QString& currency);
   void set_barcodes(const QStringList& barcodes);
+  // The cost of one unit of the pricing basis, as the posting took it from stock.
+  void set_cost_price_base(double cost);
 
  private:
   void put(Member member, Json value);

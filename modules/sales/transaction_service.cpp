@@ -375,7 +375,7 @@ void TransactionService::_write(Posting& p, core::Cursor& cursor) {
     }
   }
 
-  for (const CartLine& line : p.products_sold_data) _line_step(p, line, cursor);
+  for (CartLine& line : p.products_sold_data) _line_step(p, line, cursor);
 
   if (!p.is_sale) return;
 

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include "modules/sales/pos_context.h"
+#include "modules/stock/stock_posting_steps.h"
 
 #include <nlohmann/json.hpp>
 
@@ -102,11 +103,12 @@ class TransactionService {
   void _write(Posting& p, core::Cursor& cursor);
   void _write_money_transaction(Posting& p, const Json& part, core::Cursor& cursor);
   void _trade_step(Posting& p, const Json& part, core::Cursor& cursor);
-  void _line_step(Posting& p, const CartLine& line, core::Cursor& cursor);
-  void _remove_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name, double qty,
-                              const QString& depot, core::Cursor& cursor);
-  void _remove_barcodes_or_raise(stock::StockManager& stock_mgr, const QStringList& barcodes, const QString& depot,
-                                 core::Cursor& cursor);
+  // A sold line's cost becomes the cost of what it took from stock.
+  void _line_step(Posting& p, CartLine& line, core::Cursor& cursor);
+  double _remove_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name, double qty,
+                                const QString& depot, core::Cursor& cursor);
+  stock::PiecesTaken _remove_barcodes_or_raise(stock::StockManager& stock_mgr, const QStringList& barcodes,
+                                               const QString& depot, core::Cursor& cursor);
   void _add_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name, double qty, double unit_cost,
                            const QString& depot, core::Cursor& cursor);
   void _add_piece_or_raise(stock::StockManager& stock_mgr, const QString& product_name, double grams,

@@ -34,14 +34,15 @@ QString depot_or_default(const Json& part) {
 
 }  // namespace
 
-void TransactionService::_remove_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name,
-                                                double qty, const QString& depot, core::Cursor& cursor) {
-  stock::remove_stock_or_raise(stock_mgr, product_name, qty, depot, cursor);
+double TransactionService::_remove_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name,
+                                                  double qty, const QString& depot, core::Cursor& cursor) {
+  return stock::remove_stock_or_raise(stock_mgr, product_name, qty, depot, cursor);
 }
 
-void TransactionService::_remove_barcodes_or_raise(stock::StockManager& stock_mgr, const QStringList& barcodes,
-                                                   const QString& depot, core::Cursor& cursor) {
-  stock::remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
+stock::PiecesTaken TransactionService::_remove_barcodes_or_raise(stock::StockManager& stock_mgr,
+                                                                 const QStringList& barcodes, const QString& depot,
+                                                                 core::Cursor& cursor) {
+  return stock::remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
 }
 
 void TransactionService::_add_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name, double qty,
@@ -123,17 +124,17 @@ void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor&
     _remove_stock_or_raise(stock_mgr, prod_name, qty_pay, depot, cursor);
     return;
   }
-  _remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
+  const stock::PiecesTaken taken = _remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
   if (!history) return;
   const Json* unit_price = get(part, "unit_price");
   const double price = unit_price ? _to_float(*unit_price) : 0.0;
   for (const QString& barcode : barcodes) {
     history->register_sell(barcode, p.person_name, price, QStringLiteral("POS Takas Ödeme"), &cursor, depot,
-                           p.event_date_iso);
+                           p.event_date_iso, QStringLiteral("Sistem"), QString(), taken.of(barcode));
   }
 }
 
-void TransactionService::_line_step(Posting& p, const CartLine& line, core::Cursor& cursor) {
+void TransactionService::_line_step(Posting& p, CartLine& line, core::Cursor& cursor) {
   using Member = CartLine::Member;
   if (!line.is_object()) throw core::ValidationError(QStringLiteral("Satılan ürün satırı okunamadı."));
   // A present but empty depot name stays empty; only a missing one takes the default.
@@ -160,18 +161,25 @@ void TransactionService::_line_step(Posting& p, const CartLine& line, core::Curs
     const Json* given = line.member(Member::unique_barcode);
     const QStringList barcodes =
         p.stock_type == QLatin1String("Product") && given ? _to_barcode_list(*given) : QStringList();
+    double taken_value = 0.0;
     if (!barcodes.isEmpty()) {
-      _remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
+      const stock::PiecesTaken taken = _remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
+      taken_value = taken.value();
       stock::BarcodeHistoryManager& history = need(managers.barcode_history_manager, "barcode_history_manager");
       for (const QString& barcode : barcodes) {
         const Json* sell_raw = get(detail(barcode), "birim_fiyat");
         const double sell_price = sell_raw ? _to_float(*sell_raw, unit_price) : unit_price;
         history.register_sell(barcode, p.person_name, sell_price, QStringLiteral("POS Satis"), &cursor, depot,
-                              p.event_date_iso, QStringLiteral("Sistem"), p.history_event_id);
+                              p.event_date_iso, QStringLiteral("Sistem"), p.history_event_id, taken.of(barcode));
       }
     } else {
-      _remove_stock_or_raise(stock_mgr, product, moved, depot, cursor);
+      taken_value = _remove_stock_or_raise(stock_mgr, product, moved, depot, cursor);
     }
+    // The sale costs what it took: the rows it was taken from, each at its own price, never the
+    // position's average (a row below zero would pull it under every price paid). Rows of no price
+    // leave the cart's cost, the definition's price.
+    const double basis = line.quantity_basis();
+    if (taken_value > 0 && basis > 0) line.set_cost_price_base(taken_value / basis);
     movements.add_log(p.stock_type, product, QStringLiteral("Satis"), qty, depot, p.person_name,
                       QStringLiteral("Satis Fisi"), _user_name(), &cursor);
     return;

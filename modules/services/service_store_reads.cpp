@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 #include "core/json_writer.h"
+#include "core/records/record.h"  // the JSON value's QVariant type
 #include "core/stored_json.h"
 
 #include <QDate>

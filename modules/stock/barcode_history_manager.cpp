@@ -270,6 +270,8 @@ void BarcodeHistoryManager::register_buy(const QString& barcode, const QString& 
     card.buy_method = method;
     json entry = movement(now, source, core::get_default_depot_name(),
                           QStringLiteral("İlk Giriş (") + method + QLatin1Char(')'), QStringLiteral("Sistem"));
+    entry["gram"] = card.gram;
+    entry["price"] = card.buy_price;
     if (!record.isEmpty()) entry["record"] = record.toStdString();
     card.movements = json::array({entry});
     add_item(card, cursor);
@@ -280,13 +282,24 @@ void BarcodeHistoryManager::register_buy(const QString& barcode, const QString& 
   updates.insert(QStringLiteral("buy_date"), now);
   json entry = movement(now, source, QStringLiteral("Depo"), QStringLiteral("Tekrar Giriş (") + method + QLatin1Char(')'),
                         QStringLiteral("Sistem"));
+  // A piece bought back at another weight is that weight from now on; a value that does not read
+  // leaves the card's.
+  if (const std::optional<double> grams = strict_number(gram); grams && *grams > 0) {
+    updates.insert(QStringLiteral("gram"), *grams);
+    entry["gram"] = *grams;
+  }
+  if (const std::optional<double> paid = strict_number(price)) {
+    updates.insert(QStringLiteral("buy_price"), *paid);
+    entry["price"] = *paid;
+  }
   if (!record.isEmpty()) entry["record"] = record.toStdString();
   _append_and_update(*loaded, entry, updates, cursor);
 }
 
 void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant& target, const QVariant& price,
                                           const QVariant& method, core::Cursor* cursor, const QVariant& depot,
-                                          const QVariant& sold_at, const QString& user, const QString& record) {
+                                          const QVariant& sold_at, const QString& user, const QString& record,
+                                          const std::optional<PieceHeld>& held) {
   const QString sell_dt_text = _format_event_datetime(sold_at);
   QString source_depot = trimmed_text(depot);
   if (source_depot.isEmpty()) source_depot = QStringLiteral("Depo");
@@ -301,7 +314,6 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   sale["target"] = target_name.toStdString();
   sale["method"] = method_name.toStdString();
   sale["price"] = sell_price;
-  if (!record.isEmpty()) sale["record"] = record.toStdString();
 
   ColumnMap updates;
   updates.insert(QStringLiteral("is_sold"), true);
@@ -330,7 +342,11 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
     const OrderedRow locked = OrderedRow::from_row(*row, cur.column_names());
     auto [movements, unreadable] = read_movements(row->value(QStringLiteral("movements_json")));
     Loaded loaded{record_from_row(*row, std::move(movements)), unreadable};
-    _append_and_update(loaded, sale, updates, &cur, false, &locked);
+    json told = sale;
+    told["gram"] = held ? held->grams : loaded.record.gram;
+    told["cost"] = held ? held->cost : loaded.record.buy_price;
+    if (!record.isEmpty()) told["record"] = record.toStdString();
+    _append_and_update(loaded, told, updates, &cur, false, &locked);
   };
   if (cursor)
     write(*cursor);
@@ -340,6 +356,29 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
 
 QString BarcodeHistoryManager::_movement_text(const json& movement, const char* key) {
   return movement_text(movement, key);
+}
+
+namespace {
+
+std::optional<double> movement_number(const json& movement, const char* key) {
+  if (!movement.is_object()) return std::nullopt;
+  const auto it = movement.find(key);
+  if (it == movement.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
+}  // namespace
+
+std::optional<double> BarcodeHistoryManager::_movement_grams(const json& movement) {
+  const std::optional<double> grams = movement_number(movement, "gram");
+  return grams && *grams > 0 ? grams : std::nullopt;
+}
+
+std::optional<double> BarcodeHistoryManager::_movement_cost(const json& movement) {
+  // A sale's "price" is what the buyer paid, its piece's cost stands apart; an entry's price is
+  // what the piece was bought at.
+  const std::optional<double> cost = movement_number(movement, _is_sell_movement(movement) ? "cost" : "price");
+  return cost && *cost > 0 ? cost : std::nullopt;
 }
 
 QString BarcodeHistoryManager::_sale_record(const json& movement) {

@@ -2,6 +2,7 @@
 
 #include "core/records/base_manager.h"
 #include "core/records/records_stock.h"
+#include "modules/stock/stock_posting_steps.h"
 
 #include <QDateTime>
 #include <QString>
@@ -67,8 +68,10 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   void log_movement(const QString& barcode, const QString& from_loc, const QString& to_loc, const QString& desc,
                     const QString& user = QStringLiteral("Admin"), core::Cursor* cursor = nullptr);
   // `gram` and `price`: numbers or number texts; a new record with an unreadable one raises
-  // before anything is written. `record`: the statement line that bought the piece, named by the
-  // entry movement so that undoing the line finds its own purchase (none for other entries).
+  // before anything is written. A re-entry makes the card the piece as it came back: its weight
+  // and price (those that read), and its entry movement carries both, so that undoing it can give
+  // the card back the entry's before. `record`: the statement line that bought the piece, named by
+  // the entry movement so that undoing the line finds its own purchase (none for other entries).
   void register_buy(const QString& barcode, const QString& p_type, const QVariant& gram, const QString& karat,
                     const QString& source, const QVariant& price, const QString& method,
                     core::Cursor* cursor = nullptr, const QString& record = QString());
@@ -81,11 +84,16 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   // The position of the entry a movement tells undone; none for every other movement.
   static std::optional<std::size_t> _undone_buy(const nlohmann::ordered_json& movement);
   // `record`: the statement line that made the sale, named by the sale movement so that undoing
-  // the line finds its own sale (none for sales no line undoes).
+  // the line finds its own sale (none for sales no line undoes). The movement carries the piece as
+  // the sale took it ("gram", "cost"): `held`, its stock row as it left, else the card's weight and
+  // price; undoing the sale puts back that piece, whatever the card says by then.
   void register_sell(const QString& barcode, const QVariant& target, const QVariant& price, const QVariant& method,
                      core::Cursor* cursor = nullptr, const QVariant& depot = QVariant(),
                      const QVariant& sold_at = QVariant(), const QString& user = QStringLiteral("Sistem"),
-                     const QString& record = QString());
+                     const QString& record = QString(), const std::optional<PieceHeld>& held = std::nullopt);
+  // The piece as a sale or entry movement tells it, each part none when the movement does not.
+  static std::optional<double> _movement_grams(const nlohmann::ordered_json& movement);
+  static std::optional<double> _movement_cost(const nlohmann::ordered_json& movement);
   // The statement line a sale or entry movement names; empty for movements stored without one.
   static QString _sale_record(const nlohmann::ordered_json& movement);
   // A movement's value as text; a missing key and the empty values (null, "", 0, false, [] and

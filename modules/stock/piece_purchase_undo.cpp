@@ -98,16 +98,24 @@ void take_pieces_out(core::BaseDBAdapter& db, const QString& profile_id, const P
       if (buy.own) {
         Json list = *movements;
         QVariant buy_date = history->value(QStringLiteral("buy_date"));
-        if (buy.earlier)
+        // The card is the piece as the entry before left it, where that entry tells it.
+        QVariant grams = history->value(QStringLiteral("gram"));
+        QVariant price = history->value(QStringLiteral("buy_price"));
+        if (buy.earlier) {
+          const Json& earlier = list[*buy.earlier];
           if (const auto at = BarcodeHistoryManager::_parse_event_datetime(
-                  BarcodeHistoryManager::_movement_text(list[*buy.earlier], "date").trimmed()))
+                  BarcodeHistoryManager::_movement_text(earlier, "date").trimmed()))
             buy_date = *at;
+          if (const auto told = BarcodeHistoryManager::_movement_grams(earlier)) grams = *told;
+          if (const auto told = BarcodeHistoryManager::_movement_cost(earlier)) price = *told;
+        }
         list.push_back(BarcodeHistoryManager::_buy_undone_movement(list[*buy.own], *buy.own, depot));
         update_history_row(db, profile_id, id,
-                           QStringLiteral("UPDATE barcode_history SET is_sold = 1, buy_date = %s, movements_json = %s "
-                                          "WHERE id = %s AND profile_id = %s"),
-                           {buy_date, QString::fromStdString(core::json::dumps_compact(list)), id, profile_id}, meta,
-                           cursor);
+                           QStringLiteral("UPDATE barcode_history SET is_sold = 1, buy_date = %s, gram = %s, "
+                                          "buy_price = %s, movements_json = %s WHERE id = %s AND profile_id = %s"),
+                           {buy_date, grams, price, QString::fromStdString(core::json::dumps_compact(list)), id,
+                            profile_id},
+                           meta, cursor);
       } else {
         // No entry to tell undone (a list that does not read stays as it is): only the flag follows the stock.
         update_history_row(db, profile_id, id,

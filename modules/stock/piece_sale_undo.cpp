@@ -138,8 +138,12 @@ void put_pieces_back(core::BaseDBAdapter& db, const QString& profile_id, const P
                                  : core::uuid_of_name(QStringList{QStringLiteral("restored piece"), profile_id,
                                                                   back.sale.line_id, piece.barcode}
                                                           .join(QChar(0x1f)));
-      add_piece_or_raise(*back.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price, cursor,
-                         row_id);
+      // As the sale took it: a piece bought back at another weight since its first entry, or
+      // priced anew, is that piece.
+      const Json* told = sale.index ? &(*movements)[*sale.index] : nullptr;
+      const double grams = told ? BarcodeHistoryManager::_movement_grams(*told).value_or(piece.grams) : piece.grams;
+      const double cost = told ? BarcodeHistoryManager::_movement_cost(*told).value_or(piece.price) : piece.price;
+      add_piece_or_raise(*back.manager, piece.product, grams, piece.barcode, piece.depot, cost, cursor, row_id);
     }
     if (history) {
       const QString id = history->value(QStringLiteral("id")).toString();

@@ -31,7 +31,8 @@ struct LineSale {
 
 LineSale line_sale(const QString& line_id, const QVariant& line_date, const QString& person);
 
-// One sold piece, put back as its own barcoded row.
+// One sold piece, put back as its own barcoded row. `grams` and `price` stand for a sale that does
+// not tell its piece: the sale movement's own weight and cost come first.
 struct PieceUndo {
   QString product;
   QString barcode;

@@ -3,8 +3,8 @@
 namespace stock {
 
 std::optional<core::Row> lock_history_row(const QString& profile_id, const QString& barcode, core::Cursor& cursor) {
-  cursor.execute(QStringLiteral("SELECT id, barcode, is_sold, sell_date, buy_date, movements_json FROM barcode_history "
-                                "WHERE profile_id = %s AND barcode = %s FOR UPDATE"),
+  cursor.execute(QStringLiteral("SELECT id, barcode, is_sold, sell_date, buy_date, gram, buy_price, movements_json "
+                                "FROM barcode_history WHERE profile_id = %s AND barcode = %s FOR UPDATE"),
                  {profile_id, barcode});
   std::optional<core::Row> found;
   for (const core::Row& row : cursor.fetchall())

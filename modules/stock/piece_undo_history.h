@@ -13,7 +13,7 @@
 namespace stock {
 
 // The history row of exactly this code (the server compares codes blind to case), locked:
-// `id`, `barcode`, `is_sold`, `sell_date`, `buy_date` and `movements_json`.
+// `id`, `barcode`, `is_sold`, `sell_date`, `buy_date`, `gram`, `buy_price` and `movements_json`.
 std::optional<core::Row> lock_history_row(const QString& profile_id, const QString& barcode, core::Cursor& cursor);
 
 // Runs `sql` on the row `id` of barcode_history and queues its UPDATE event.

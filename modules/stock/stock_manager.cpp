@@ -203,10 +203,10 @@ std::optional<StockItem> StockManager::get_stock_by_type_and_depot(const QString
       QStringLiteral("SELECT\n"
                      "COALESCE(SUM(quantity), 0) AS total_qty,\n"
                      "COALESCE(SUM(quantity_gr), 0) AS total_gram,\n"
-                     "COALESCE(SUM((CASE WHEN COALESCE(quantity_gr, 0) > 0 THEN quantity_gr ELSE quantity END)"
-                     " * purchase_price_base), 0) AS total_val,\n"
-                     "COALESCE(SUM(CASE WHEN COALESCE(quantity_gr, 0) > 0 THEN quantity_gr ELSE quantity END), 0)"
-                     " AS total_basis_qty\n"
+                     "COALESCE(SUM(CASE WHEN quantity > 0 THEN (CASE WHEN COALESCE(quantity_gr, 0) > 0"
+                     " THEN quantity_gr ELSE quantity END) * purchase_price_base END), 0) AS total_val,\n"
+                     "COALESCE(SUM(CASE WHEN quantity > 0 THEN (CASE WHEN COALESCE(quantity_gr, 0) > 0"
+                     " THEN quantity_gr ELSE quantity END) END), 0) AS total_basis_qty\n"
                      "FROM stock_items\n"
                      "WHERE item_type_name = %s AND depot_id = %s AND profile_id = %s AND is_deleted = 0 AND stock_type = %s"),
       {name, *depot_id, profile_id, _stock_type_value()});
@@ -223,6 +223,20 @@ std::optional<StockItem> StockManager::get_stock_by_type_and_depot(const QString
   summary.depot_name = depot_name;
   summary.purchase_price_base = total_basis > 1e-09 ? total_val / total_basis : 0.0;
   return summary;
+}
+
+std::optional<double> StockManager::position_unit_cost(const QString& item_type, const QString& depot_name) {
+  if (const std::optional<StockItem> held = get_stock_by_type_and_depot(item_type, depot_name))
+    if (held->purchase_price_base > 0) return held->purchase_price_base;
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name);
+  if (!depot_id) return std::nullopt;
+  const std::optional<core::Row> newest = db.fetch_one(
+      QStringLiteral("SELECT purchase_price_base FROM stock_items WHERE item_type_name = %s AND depot_id = %s AND "
+                     "profile_id = %s AND is_deleted = 0 AND stock_type = %s AND purchase_price_base > 0 "
+                     "ORDER BY created_at DESC, id DESC LIMIT 1"),
+      {_resolve_item_type_name_for_depot(item_type, *depot_id), *depot_id, profile_id, _stock_type_value()});
+  if (!newest) return std::nullopt;
+  return row_double(*newest, "purchase_price_base");
 }
 
 }  // namespace stock

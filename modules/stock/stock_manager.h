@@ -52,8 +52,14 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
   // emptied rows are most of it.
   RecordList get_in_stock_by_item_type(const QString& item_type);
 
-  // Totals of one item in one depot with the average cost per unit of the pricing basis.
+  // Totals of one item in one depot with the average cost per unit of the pricing basis. The
+  // average is of the rows holding stock: a row below zero (two tills sold the last pieces) is
+  // stock owed, not stock bought at its price.
   std::optional<core::db::StockItem> get_stock_by_type_and_depot(const QString& item_type, const QString& depot_name);
+  // What a unit of the position costs: the average of its rows holding stock, else (none holds
+  // any) the price of its newest priced row, the last price it was held at; none when no row of
+  // it was ever priced.
+  std::optional<double> position_unit_cost(const QString& item_type, const QString& depot_name);
 
   // Merges into the plain row of the same price (within 0.0001) or inserts one. A quantity of 0
   // adds nothing; a negative quantity or an unknown depot raises core::ValidationError.
@@ -65,11 +71,13 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
   // False when nothing was removed (quantity <= 0, unknown depot, shortage). A database error
   // raises (a shortage text would send the user to correct stock that is there), and so does on a
   // caller's cursor any failure after a row changed, so the caller cannot commit half a removal.
+  // `taken_cost`: the cost of what was taken, each row's share at its own price (rows below zero
+  // hold nothing to take).
   bool remove_stock(const QString& item_type, double quantity, const QString& depot_name,
-                    core::Cursor* cursor = nullptr);
+                    core::Cursor* cursor = nullptr, double* taken_cost = nullptr);
   // `wrote` is set once the first row has changed.
   bool _execute_remove_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
-                                 double quantity, bool* wrote = nullptr);
+                                 double quantity, bool* wrote = nullptr, double* taken_cost = nullptr);
 
   // Moves plain (unbarcoded) stock at its carried cost; returns the unit cost given to the
   // destination.
@@ -79,8 +87,9 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
                                      const QString& dest_depot_id, const QString& item_type, double quantity);
 
   // Deletes the live rows carrying the barcodes; raises core::ValidationError when fewer rows
-  // than barcodes were found.
-  bool remove_stock_by_barcodes(const QStringList& barcodes, const QString& depot_name, core::Cursor* cursor = nullptr);
+  // than barcodes were found. `removed`: the rows as they went.
+  bool remove_stock_by_barcodes(const QStringList& barcodes, const QString& depot_name, core::Cursor* cursor = nullptr,
+                                core::Rows* removed = nullptr);
   void _queue_deleted_rows(core::Cursor& cur, const core::Rows& deleted_rows, const QStringList& column_order);
 
   // The next free codes "<prefix>/NNN"; nothing is written or reserved.

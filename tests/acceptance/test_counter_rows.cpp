@@ -201,8 +201,8 @@ stock_items
 <id30>|<id1>|<id27>|Ziynet|Çeyrek|3.0000|0.0000|4000.0000||0|<clock>|<clock>
 <id31>|<id1>|<id27>|Ziynet|Çeyrek|3.0000|5.0000|3900.0000||0|<clock>|<clock>
 barcode_history
-<id32>|<id1>|B-1|Bilezik|10.5000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|0|<null>||0.0000||[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem"}]|<clock>|<clock>
-<id33>|<id1>|B-2|Bilezik|12.3000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|1|<clock>|Ayşe Kaya|3250.0000|POS Satis|[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem"}, {"date": "<clock>", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", "user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", "price": 3250.0, "record": "<id0>"}]|<clock>|<clock>
+<id32>|<id1>|B-1|Bilezik|10.5000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|0|<null>||0.0000||[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem", "gram": 10.5, "price": 2800.0}]|<clock>|<clock>
+<id33>|<id1>|B-2|Bilezik|12.3000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|1|<clock>|Ayşe Kaya|3250.0000|POS Satis|[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem", "gram": 12.3, "price": 2800.0}, {"date": "<clock>", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", "user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", "price": 3250.0, "gram": 12.3, "cost": 2800.0, "record": "<id0>"}]|<clock>|<clock>
 stock_movements
 <id34>|<id1>|<clock>|Product|14 Ayar Hurda|Alis|1.0000|Ayşe Kaya|Vitrin|Takas Tahsilat|Admin|<clock>
 <id35>|<id1>|<clock>|Product|Bilezik|Alis|1.0000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>

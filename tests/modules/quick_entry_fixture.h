@@ -123,19 +123,8 @@ class QuickEntryDb : public saletest::PosDb {
   }
 
   QVariantMap cash_entry(const char* mode, double amount, bool with_account = true) const {
-    return QVariantMap{{QStringLiteral("date"), QStringLiteral("05.03.2024")},
-                       {QStringLiteral("description"), QStringLiteral("Peşinat")},
-                       {QStringLiteral("mode"), QString::fromUtf8(mode)},
-                       {QStringLiteral("action_type"), QStringLiteral("save")},
-                       {QStringLiteral("debt_type"), QStringLiteral("NAKİT")},
-                       {QStringLiteral("account_data"),
-                        with_account ? QVariant(QStringList{QStringLiteral("cash"), cash_id}) : QVariant()},
-                       {QStringLiteral("amount"), amount},
-                       {QStringLiteral("currency"), QStringLiteral("TRY")},
-                       {QStringLiteral("affect_real"), true},
-                       {QStringLiteral("affect_cash"), true},
-                       {QStringLiteral("apply_taxes"), false},
-                       {QStringLiteral("selected_taxes"), QVariantList()}};
+    return testsupport::quick_cash_entry(QStringLiteral("05.03.2024"), QString::fromUtf8(mode), amount,
+                                         with_account ? cash_id : QString());
   }
 
   core::SafeLangDict lang;

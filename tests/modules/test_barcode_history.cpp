@@ -48,7 +48,7 @@ TEST_F(BarcodeHistoryDb, BuyThenSellWritesRowsMovementsAndEvents) {
   const std::string sale =
       R"x({"date": "05.03.2024 14:30", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", )x"
       R"x("user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", )x"
-      R"x("price": 1250.5}])x";
+      R"x("price": 1250.5, "gram": 12.5, "cost": 15000.0}])x";
   EXPECT_NE(text.find(sale), std::string::npos) << text;
   EXPECT_EQ(text.rfind("[{\"date\": ", 0), 0u) << text;
 
@@ -228,18 +228,18 @@ TEST_F(BarcodeHistoryDb, LifecycleFieldsAndMovementBytes) {
 
   const std::string entry =
       R"x([{"date": "05.03.2024 10:00", "from": "Ahmet Yılmaz", "to": "Ana Depo", "desc": "İlk Giriş (POS Alis)", )x"
-      R"x("user": "Sistem"})x";
+      R"x("user": "Sistem", "gram": 12.5, "price": 15000.0})x";
   const std::string sale =
       R"x(, {"date": "06.03.2024 11:15", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", )x"
       R"x("user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", )x"
-      R"x("price": 1500.0})x";
+      R"x("price": 1500.0, "gram": 12.5, "cost": 15000.0})x";
   const std::string reentry =
       R"x(, {"date": "07.03.2024 09:30", "from": "Mehmet", "to": "Depo", "desc": "Tekrar Giriş (Takas)", )x"
       R"x("user": "Sistem"})x";
   const std::string resale =
       R"x(, {"date": "08.03.2024 16:40", "from": "Depo", "to": "Veli", "desc": "Satış/Çıkış (Telefon)", )x"
       R"x("user": "Kasiyer", "event": "sell", "depot": "Depo", "target": "Veli", "method": "Telefon", )x"
-      R"x("price": 2250.75, "record": "satir-2"})x";
+      R"x("price": 2250.75, "gram": 12.5, "cost": 15000.0, "record": "satir-2"})x";
 
   struct Step {
     const char* name;
@@ -265,7 +265,8 @@ TEST_F(BarcodeHistoryDb, LifecycleFieldsAndMovementBytes) {
        },
        true, QStringLiteral("05.03.2024 10:00"), QStringLiteral("06.03.2024 11:15"), QStringLiteral("Ayşe Kaya"),
        QStringLiteral("POS Satis"), 1500.0, entry + sale + "]"},
-      // Re-entry: the first entry's buy fields and the last sale's fields stay.
+      // Re-entry of a weight and price that do not read: the card's buy fields and the last sale's
+      // fields stay.
       {"re-entry", at(7, 3, 9, 30),
        [&] {
          history->register_buy(code, QStringLiteral("Başka"), QStringLiteral("x"), QStringLiteral("14"),
@@ -304,6 +305,41 @@ TEST_F(BarcodeHistoryDb, LifecycleFieldsAndMovementBytes) {
     EXPECT_EQ(rec->buy_method, QStringLiteral("POS Alis")) << step.name;
   }
   EXPECT_EQ(events().size(), 4);
+}
+
+// A piece bought back at another weight and price is that piece from then on: its card and its
+// entry say so, and its next sale tells the piece it took.
+TEST_F(BarcodeHistoryDb, AReEntryMakesTheCardThePieceAsItCameBack) {
+  const QString code = QStringLiteral("YZK/1");
+  history->register_buy(code, QStringLiteral("Yüzük"), 5, QStringLiteral("22"), QStringLiteral("Toptancı"), 3000,
+                        QStringLiteral("Alış"));
+  history->register_sell(code, QStringLiteral("Ayşe Kaya"), 3500, QStringLiteral("Cari Satış"));
+  history->register_buy(code, QStringLiteral("Yüzük"), QStringLiteral("9"), QStringLiteral("22"),
+                        QStringLiteral("Ayşe Kaya"), QStringLiteral("2800.5"), QStringLiteral("Cari Alış"));
+  auto card = history->get_history(code);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->gram, 9.0);
+  EXPECT_EQ(card->buy_price, 2800.5);
+  EXPECT_EQ(card->buy_from, QStringLiteral("Toptancı"));
+  ASSERT_EQ(card->movements.size(), 3u);
+  EXPECT_EQ(card->movements[1]["gram"], 5.0);
+  EXPECT_EQ(card->movements[2]["gram"], 9.0);
+  EXPECT_EQ(card->movements[2]["price"], 2800.5);
+  // Sold again with no stock row told: the card's piece.
+  history->register_sell(code, QStringLiteral("Zeynep"), 3600, QStringLiteral("Cari Satış"));
+  card = history->get_history(code);
+  EXPECT_EQ(card->movements[3]["gram"], 9.0);
+  EXPECT_EQ(card->movements[3]["cost"], 2800.5);
+  // Told by the row it left: that row.
+  history->register_buy(code, QStringLiteral("Yüzük"), 9, QStringLiteral("22"), QStringLiteral("Zeynep"), 2800.5,
+                        QStringLiteral("Cari Alış"));
+  history->register_sell(code, QStringLiteral("Ayşe Kaya"), 3700, QStringLiteral("Cari Satış"), nullptr, QVariant(),
+                         QVariant(), QStringLiteral("Sistem"), QStringLiteral("satir-3"),
+                         stock::PieceHeld{.grams = 8.75, .cost = 2950.0});
+  card = history->get_history(code);
+  EXPECT_EQ(card->movements[5]["gram"], 8.75);
+  EXPECT_EQ(card->movements[5]["cost"], 2950.0);
+  EXPECT_EQ(card->movements[5]["record"], "satir-3");
 }
 
 TEST_F(BarcodeHistoryDb, TwoEntriesOnOneCursorCommit) {

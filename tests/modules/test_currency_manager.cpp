@@ -147,7 +147,9 @@ TEST(CurrencyManagerParsing, ParseRateTable) {
       {"\u22120,45", -0.45},   {"- 0,45", -0.45},    {"%-0,12", -0.12},       {"USD 32,50", 32.5},
       {".5", 0.5},             {"", 0.0},            {"abc", 0.0},            {"-", 0.0},
       {"1.2.3", 0.0},          {"12-34", 0.0},       {"2e3", 2000.0},         {32.75, 32.75},
-      {"5.", 5.0},             {"-.5", -0.5},        {"-.", 0.0},             {true, 1.0},
+      {"5.", 5.0},             {"-.5", -0.5},        {"-.", 0.0},
+      // Only a number or a number's text is a price.
+      {true, 0.0},             {false, 0.0},         {json::array({32.5}), 0.0}, {{{"v", 32.5}}, 0.0},
       // An exponent is read as one; a number past a double's range is refused.
       {"3.2e1", 32.0},         {"1e3", 1000.0},      {"1E-2", 0.01},          {"2,5e+2", 250.0},
       // A broken exponent states no number.
@@ -210,7 +212,7 @@ TEST_F(CurrencyManagerTest, FeedRateTextsGiveTheNumberTheyStateOrNone) {
   struct Case {
     const char* item;
     std::optional<double> rate;
-    const char* line;  // the feed's line, when no rate
+    const char* line;  // the feed's line, when no rate; none for an item that has no price at all
   };
   const Case cases[] = {
       {R"({"Alış": "2.450", "Değişim": "%0,45"})", 2450.0, nullptr},
@@ -228,6 +230,14 @@ TEST_F(CurrencyManagerTest, FeedRateTextsGiveTheNumberTheyStateOrNone) {
       {R"({"Alış": "2,5e+2", "Değişim": "%0,45"})", 250.0, nullptr},
       {R"({"Alış": "TRY 2.450,10"})", 2450.1, nullptr},
       {R"({"Alış": 2450.5})", 2450.5, nullptr},
+      {R"({"Alış": "2450,5"})", 2450.5, nullptr},
+      // Nothing that is not a number or a number's text is a price.
+      {R"({"Alış": true})", std::nullopt, "Kur değeri sayı değil: true"},
+      {R"({"Alış": false})", std::nullopt, "Kur değeri sayı değil: false"},
+      {R"({"Alış": null})", std::nullopt, nullptr},
+      {R"({"Alış": "abc"})", std::nullopt, "Kur değeri okunamadı: abc"},
+      {R"({"Alış": [2450.5]})", std::nullopt, "Kur değeri sayı değil: [2450.5]"},
+      {R"({"Alış": {"değer": 2450.5}})", std::nullopt, "Kur değeri sayı değil: {\"değer\":2450.5}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -241,7 +251,9 @@ TEST_F(CurrencyManagerTest, FeedRateTextsGiveTheNumberTheyStateOrNone) {
       EXPECT_DOUBLE_EQ(*rate, *c.rate);
     } else {
       EXPECT_FALSE(rate.has_value()) << *rate;
-      EXPECT_TRUE(log.messages().contains(QString::fromUtf8(c.line))) << log.messages().join(" | ").toStdString();
+      if (c.line) {
+        EXPECT_TRUE(log.messages().contains(QString::fromUtf8(c.line))) << log.messages().join(" | ").toStdString();
+      }
     }
     for (const QString& line : log.messages()) EXPECT_FALSE(line.startsWith("Kur değeri") && c.rate) << line.toStdString();
   }
@@ -431,6 +443,7 @@ TEST_F(CurrencyManagerTest, ReplyWithoutAUsablePriceKeepsTheRatesHeld) {
       R"({"USD": {"Alış": "abc", "Satış": "-"}, "EUR": {"Alış": 0, "Satış": "1e400"}})",
       R"({"USD": {"Alış": "-32", "Satış": null}, "Update_Date": "2026-01-31"})",
       R"({"USD": 32, "EUR": "35"})",
+      R"({"USD": {"Alış": true, "Satış": true}, "EUR": {"Alış": [35.1], "Satış": {"v": 35.2}}})",
   };
   for (const char* body : unusable) {
     SCOPED_TRACE(body);

@@ -229,7 +229,12 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
   EXPECT_EQ(sale.value(QStringLiteral("sale_date")).toDate(), QDate::currentDate());
   EXPECT_EQ(sale.value(QStringLiteral("payment_method_summary")).toString(),
             QStringLiteral("Ana Kasa, Ziraat Kart, Takas Bilezik, On Credit"));
-  EXPECT_EQ(text(sale.value(QStringLiteral("products_json"))), core::json::dumps_compact(sale_context()["products_sold_data"]));
+  // The lines as given, each with the cost of what it took: two rings of the 750 row, the two
+  // bracelets their own rows (10.5 g at 2000 and 11 g at 2100) shared by the line's count.
+  Json stored_lines = sale_context()["products_sold_data"];
+  stored_lines[0]["cost_price_base"] = 750.0;
+  stored_lines[1]["cost_price_base"] = 22050.0;
+  EXPECT_EQ(text(sale.value(QStringLiteral("products_json"))), core::json::dumps_compact(stored_lines));
 
   const core::Rows apps = db().fetch_all(QStringLiteral("SELECT * FROM tax_applications"));
   ASSERT_EQ(apps.size(), 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The entry map the quick transaction window hands over for a stock line, as the postings read it.
+// The entry maps the quick transaction window hands over, as the postings read them.
 
 #include <QString>
 #include <QVariantList>
@@ -25,6 +25,23 @@ inline QVariantMap quick_stock_entry(const char* product, double quantity, doubl
                    {QStringLiteral("selected_taxes"), QVariantList()}};
   if (!pieces.isEmpty()) data.insert(QStringLiteral("gold_details"), pieces);
   return data;
+}
+
+// A money line of the cash account `cash_id` (none when empty): "NAKİT", taking the till's cash.
+inline QVariantMap quick_cash_entry(const QString& date, const QString& mode, double amount, const QString& cash_id) {
+  return QVariantMap{{QStringLiteral("date"), date},
+                     {QStringLiteral("description"), QStringLiteral("Peşinat")},
+                     {QStringLiteral("mode"), mode},
+                     {QStringLiteral("action_type"), QStringLiteral("save")},
+                     {QStringLiteral("debt_type"), QStringLiteral("NAKİT")},
+                     {QStringLiteral("account_data"),
+                      cash_id.isEmpty() ? QVariant() : QVariant(QStringList{QStringLiteral("cash"), cash_id})},
+                     {QStringLiteral("amount"), amount},
+                     {QStringLiteral("currency"), QStringLiteral("TRY")},
+                     {QStringLiteral("affect_real"), true},
+                     {QStringLiteral("affect_cash"), true},
+                     {QStringLiteral("apply_taxes"), false},
+                     {QStringLiteral("selected_taxes"), QVariantList()}};
 }
 
 }  // namespace testsupport

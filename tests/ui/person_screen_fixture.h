@@ -6,6 +6,7 @@
 #include "core/records/records_people.h"
 #include "modules/crm/person_manager.h"
 #include "support/scripted_prompts.h"
+#include "support/typed_keys.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -63,30 +64,29 @@ class PersonScreenTest : public testsupport::WindowTest {
     return person.id;
   }
 
-  // The list refilled and every batch in.
+  QTableView* table() const { return testsupport::part<CustomersWidgets>(*win).person_table; }
+
+  // The list read again and its rows in.
   void refill() {
     QSignalSpy refilled(crm, &crm::CRMManager::person_list_refilled);
     crm->update_person_list_display();
-    // An empty list is whole at once and tells no one.
-    QTableWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
-    if (table->rowCount() == 0) return;
-    // A fill that ended just before may still have its end to tell: the last row must be in too.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return refilled.count() > 0 && table->item(table->rowCount() - 1, 0) != nullptr; }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refilled.count() > 0 && !crm->person_list_read_pending(); }, 120000));
   }
 
-  int row_of(const QString& name) const {
-    for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).person_table->rowCount(); ++row)
-      if (testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0) &&
-          testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0)->text() == name)
-        return row;
-    return -1;
+  // The texts of a column, row by row, as the list shows them.
+  QStringList shown(int column = 0) const {
+    QStringList texts;
+    for (int row = 0; row < table()->model()->rowCount(); ++row)
+      texts << table()->model()->index(row, column).data().toString();
+    return texts;
   }
+
+  int row_of(const QString& name) const { return static_cast<int>(shown().indexOf(name)); }
 
   void click_cell(int row, int column) {
-    QTableWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
-    table->scrollToItem(table->item(row, column));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, column)).center());
+    const QModelIndex cell = table()->model()->index(row, column);
+    table()->scrollTo(cell);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualRect(cell).center());
   }
 
   QPushButton* add_button() const {
@@ -99,10 +99,10 @@ class PersonScreenTest : public testsupport::WindowTest {
     return nullptr;
   }
 
-  // Typed key by key; QTest's own keyClicks knows ASCII only.
+  // Typed key by key.
   void type_into(QLineEdit* entry, const QString& text) {
     entry->clear();
-    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    testsupport::type_keys(entry, text);
   }
 
   QStringList column_values(const QString& sql, const QVariantList& params = {}) {

@@ -5,6 +5,7 @@
 #include "core/records/settings_manager.h"
 #include "support/shown_texts.h"
 #include "support/window_fixture.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -92,23 +93,23 @@ TEST(EntryDate, CalendarDatesOnly) {
 }
 
 TEST(EntryValidators, Patterns) {
-  std::unique_ptr<QRegularExpressionValidator> amount(ZivazezEdovaRaz::_create_float_validator());
-  std::unique_ptr<QRegularExpressionValidator> whole(ZivazezEdovaRaz::_create_float_validator(0));
+  std::unique_ptr<QValidator> amount(ZivazezEdovaRaz::_create_float_validator());
+  std::unique_ptr<QValidator> whole(ZivazezEdovaRaz::_create_float_validator(0));
   std::unique_ptr<QRegularExpressionValidator> date(ZivazezEdovaRaz::_create_date_validator());
-  auto ok = [](QRegularExpressionValidator& v, QString text) {
+  auto ok = [](QValidator& v, QString text) {
     int pos = 0;
     return v.validate(text, pos) == QValidator::Acceptable;
   };
-  EXPECT_TRUE(ok(*amount, ""));
-  EXPECT_TRUE(ok(*amount, "12,"));
-  EXPECT_TRUE(ok(*amount, "12.34"));
-  EXPECT_TRUE(ok(*amount, "12.345")) << "kept for the reader to judge, not cut as typed";
-  EXPECT_TRUE(ok(*amount, "1.234,56"));
-  EXPECT_FALSE(ok(*amount, "-1"));
-  EXPECT_FALSE(ok(*amount, "١٢"));
-  EXPECT_TRUE(ok(*whole, "123"));
-  EXPECT_TRUE(ok(*whole, "1.5")) << "a fraction of a piece is kept and refused on reading";
-  EXPECT_FALSE(ok(*whole, "1a"));
+  // Number fields keep every key; the reader judges the text, with a message naming the field.
+  for (const char* typed : {"", "12,", "12.345", "1.234,56", "-1", "١٢", "1e3", ",5"}) {
+    EXPECT_TRUE(ok(*amount, QString::fromUtf8(typed))) << typed;
+    EXPECT_TRUE(ok(*whole, QString::fromUtf8(typed))) << typed;
+  }
+  const auto* amount_kind = dynamic_cast<const ui::TypedNumberValidator*>(amount.get());
+  const auto* whole_kind = dynamic_cast<const ui::TypedNumberValidator*>(whole.get());
+  ASSERT_TRUE(amount_kind && whole_kind);
+  EXPECT_EQ(amount_kind->places(), 2);
+  EXPECT_TRUE(whole_kind->whole_pieces());
   EXPECT_TRUE(ok(*date, "31.02.2024"));
   EXPECT_FALSE(ok(*date, "1.2.2024"));
 }
@@ -163,7 +164,8 @@ TEST_F(WindowHelpers, AmountReaderMessages) {
   edit.setText(" 1,2,3 ");
   auto invalid = testsupport::answer_next_message_box();
   EXPECT_FALSE(win->get_float_from_entry(&edit, "Tutar").has_value());
-  EXPECT_EQ(*invalid, "'Tutar' geçersiz değer. Geçerli bir sayı giriniz.\n(Girdiğiniz: 1,2,3)");
+  EXPECT_EQ(*invalid, "'Tutar' alanına yazılan \"1,2,3\" bir sayı olarak okunamadı. Örneğin 2500 ya da 2500,5 biçiminde "
+                      "yazınız.");
 
   edit.setText(" 12,50 ");
   EXPECT_EQ(win->get_float_from_entry(&edit, "Tutar"), 12.5);

@@ -1,15 +1,16 @@
-// Number fields under the shop's Turkish default locale: spin boxes show a point before the
-// decimals, and typed-number fields keep whatever digits and marks are typed for the reader.
+// Number fields: spin boxes show a point before the decimals under the shop's Turkish default
+// locale, and typed-number fields keep every key typed for the reader, under any locale.
 
 #include "ui/widgets/number_fields.h"
 
+#include "support/scoped_desktop_locale.h"
 #include "support/scripted_prompts.h"
+#include "support/typed_amounts.h"  // the desktop locales
+#include "support/typed_keys.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QLineEdit>
 #include <QLocale>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,28 +36,70 @@ TEST_F(TurkishDefaultLocale, SpinBoxesShowAPointBeforeTheDecimals) {
   EXPECT_EQ(spin.text(), QStringLiteral("1234.500"));
 }
 
-TEST_F(TurkishDefaultLocale, FieldsKeepEveryFormTheReaderJudges) {
-  // Typed key by key: nothing is cut while it is typed, so the reader sees the whole text.
-  for (const int places : {2, 3}) {
-    QLineEdit field;
-    field.setValidator(ui::typed_number_validator(places, &field));
-    for (const char* typed : {"2.500", "1.234,5", "1,234.5", "2500,50", "38.000,00", "8.7501"}) {
-      field.clear();
-      QTest::keyClicks(&field, QString::fromLatin1(typed));
-      EXPECT_EQ(field.text(), QString::fromLatin1(typed)) << places;
-      EXPECT_EQ(ui::field_places(&field), places);
+// Typed key by key under C and under the shop's locale, in a money, a weight and a whole-piece
+// field: every key stays where it was typed, and the text is booked as its one reading or refused
+// with a message naming the field. Nothing is dropped into another figure (",5" as 5, "1e3" as 13).
+TEST(NumberFieldTyping, EveryKeyIsKeptAndTheTextBookedOrRefusedAsTyped) {
+  const QString forty = QStringLiteral("1234567890123456789012345678901234567890");
+  struct Case {
+    int places;
+    QString typed;
+    std::optional<double> booked;
+    QString refusal;  // of the form's check, when nothing is booked
+  };
+  const auto unread = [](const char* label, const QString& typed, const char* sample) {
+    return QStringLiteral("'%1' alanına yazılan \"%2\" bir sayı olarak okunamadı. Örneğin %3 biçiminde yazınız.")
+        .arg(QString::fromUtf8(label), typed, QString::fromUtf8(sample));
+  };
+  const auto fraction = [](const QString& typed) {
+    return QStringLiteral("'Adet' alanı küsurat almaz: \"%1\". Tam sayı yazınız, örneğin 2500.").arg(typed);
+  };
+  const char* decimals = "2500 ya da 2500,5";
+  const Case cases[] = {
+      {2, ",5", 0.5, {}},
+      {2, ".5", 0.5, {}},
+      {2, "1.234,56", 1234.56, {}},
+      {2, "1e3", std::nullopt, unread("Tutar", "1e3", decimals)},
+      {2, "1.5e2", std::nullopt, unread("Tutar", "1.5e2", decimals)},
+      {2, QStringLiteral("1\u066B5"), std::nullopt, unread("Tutar", QStringLiteral("1\u066B5"), decimals)},
+      {2, forty, std::nullopt, unread("Tutar", forty, decimals)},
+      {2, "12a", std::nullopt, unread("Tutar", "12a", decimals)},
+      {2, "-5", std::nullopt, "'Tutar' alanına eksi sayı yazılamaz: \"-5\". Örneğin 2500 ya da 2500,5 biçiminde yazınız."},
+      {3, ",5", 0.5, {}},
+      {3, ".5", 0.5, {}},
+      {3, "8.750", 8.75, {}},
+      {3, "1e3", std::nullopt, unread("Gram", "1e3", decimals)},
+      {3, QStringLiteral("1\u066B5"), std::nullopt, unread("Gram", QStringLiteral("1\u066B5"), decimals)},
+      {0, "12", 12, {}},
+      {0, ",5", std::nullopt, fraction(",5")},
+      {0, ".5", std::nullopt, fraction(".5")},
+      {0, "1e3", std::nullopt, unread("Adet", "1e3", "2500")},
+      {0, forty, std::nullopt, unread("Adet", forty, "2500")},
+  };
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + c.typed.toStdString() + " in " + std::to_string(c.places));
+      QWidget form;
+      auto* layout = new QFormLayout(&form);
+      auto* field = new ui::NumberField(c.places, &form);
+      layout->addRow(c.places == 0 ? QStringLiteral("Adet:") : c.places == 3 ? QStringLiteral("Gram:") : QStringLiteral("Tutar:"), field);
+      form.show();
+      testsupport::type_keys(field, c.typed);
+      EXPECT_EQ(field->text(), c.typed) << "every key stays";
+      testsupport::ScriptedPrompts prompts;
+      const bool read = ui::typed_numbers_read(&form);
+      EXPECT_EQ(read, c.booked.has_value());
+      if (c.booked) {
+        EXPECT_EQ(field->figure(), c.booked);
+        EXPECT_TRUE(prompts.calls().isEmpty());
+      } else {
+        ASSERT_EQ(prompts.calls().size(), 1);
+        EXPECT_EQ(prompts.calls().last().text, c.refusal);
+        EXPECT_EQ(field->text(), c.typed) << "the refused text stays to be corrected";
+      }
     }
-    field.clear();
-    QTest::keyClicks(&field, QStringLiteral("-1a 2"));
-    EXPECT_EQ(field.text(), QStringLiteral("12")) << "no sign, letter or blank";
-  }
-  // Whole pieces keep the marks too: "1,5" is read as 1.5 and refused, never joined up to 15.
-  const std::pair<const char*, std::optional<double>> pieces[] = {{"1,5", 1.5}, {"2.5", 2.5}, {"1.000", std::nullopt}};
-  for (const auto& [typed, figure] : pieces) {
-    ui::NumberField whole(0);
-    QTest::keyClicks(&whole, QString::fromLatin1(typed));
-    EXPECT_EQ(whole.text(), QString::fromLatin1(typed));
-    EXPECT_EQ(whole.figure(), figure) << typed;
   }
 }
 
@@ -84,7 +127,8 @@ TEST_F(TurkishDefaultLocale, ANumberFieldIsItsOwnReader) {
       {0, "1.000", std::nullopt,
        "'Adet' alanına yazılan \"1.000\" iki türlü okunabilir: 1 ya da 1000. Binlik ayırıcı koymadan yazınız, "
        "örneğin 2500.", ""},
-      {2, "abc", std::nullopt, "", ""},
+      {2, "abc", std::nullopt,
+       "'Tutar' alanına yazılan \"abc\" bir sayı olarak okunamadı. Örneğin 2500 ya da 2500,5 biçiminde yazınız.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,22 +40,14 @@ const char* kRates = R"({"USD": {"Alış": "30,00", "Satış": "30,00"}, "EUR": 
                          "GBP": {"Alış": "0", "Satış": "0"}})";
 
 TEST(PaymentValidator, AmountAndQuantityPatterns) {
-  struct Case {
-    const char* text;
-    bool two_decimals;
-    bool three_decimals;
-  };
-  // Digits and marks are kept as typed whatever the decimals, for the reader to judge.
-  const Case cases[] = {{"12,5", true, true},  {"12,", true, true},  {"12,555", true, true},
-                        {"-1", false, false},  {",5", false, false}, {"1e3", false, false},
-                        {"", true, true},      {"12.5.1", true, true}, {"٣", false, false}};
-  for (const Case& c : cases) {
+  // Every key is kept as typed whatever the decimals, for the reader to judge.
+  for (const char* typed : {"12,5", "12,", "12,555", "-1", ",5", "1e3", "", "12.5.1", "٣"}) {
     for (const int decimals : {2, 3}) {
-      std::unique_ptr<QRegularExpressionValidator> validator(PaymentDialog::_create_float_validator(decimals));
-      QString text = QString::fromUtf8(c.text);
+      std::unique_ptr<QValidator> validator(PaymentDialog::_create_float_validator(decimals));
+      QString text = QString::fromUtf8(typed);
       int pos = 0;
-      const bool accepted = validator->validate(text, pos) == QValidator::Acceptable;
-      EXPECT_EQ(accepted, decimals == 2 ? c.two_decimals : c.three_decimals) << c.text << " / " << decimals;
+      EXPECT_EQ(validator->validate(text, pos), QValidator::Acceptable) << typed << " / " << decimals;
+      EXPECT_EQ(text, QString::fromUtf8(typed));
     }
   }
 }

@@ -166,9 +166,9 @@ class NavigationTest : public PersonScreenTest {
     return table;
   }
 
-  static int selected_row(QTableWidget* table) {
-    const auto items = table->selectedItems();
-    return items.isEmpty() ? -1 : items.first()->row();
+  static int selected_row(QAbstractItemView* table) {
+    const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
   }
 };
 
@@ -194,7 +194,7 @@ TEST_F(NavigationTest, EachKindOfHitOpensItsPageAndRow) {
     const char* label;
     QVariantMap hit;
     QWidget* main_page;
-    QTableWidget* table;
+    QAbstractItemView* table;
     int row;
   };
   const std::vector<Case> cases = {
@@ -321,15 +321,15 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
   testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
   ASSERT_TRUE(testsupport::wait_past_timers(80));
 
-  QSignalSpy emptied(testsupport::part<CustomersWidgets>(*win).person_table->model(), &QAbstractItemModel::rowsRemoved);
-  // Only a fill begun after the navigation counts: an earlier one may still be putting its last rows in.
+  QSignalSpy emptied(testsupport::part<CustomersWidgets>(*win).person_table->model(), &QAbstractItemModel::modelReset);
+  // Only a fill whose rows came in after the navigation counts.
   int refills_after_emptying = 0;
   QObject counted;
   QObject::connect(crm, &crm::CRMManager::person_list_refilled, &counted,
                    [&] { refills_after_emptying += emptied.count() > 0 ? 1 : 0; });
   testsupport::navigate_to_item(*win, {{"type", "person"}, {"id", ids[200]}});
   EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), 200);
-  // The tab change's refresh 50 ms later refills the list, 100 rows per turn, dropping the selection.
+  // The tab change's refresh 50 ms later reads the list again, dropping the selection.
   ASSERT_TRUE(QTest::qWaitFor([&] { return refills_after_emptying > 0; }, 120000));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
@@ -341,8 +341,8 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
       testsupport::part<CustomersWidgets>(*win).person_table->isVisibleTo(&testsupport::part<QMainWindow>(*win)));
   EXPECT_TRUE(customers->currentWidget()->isAncestorOf(testsupport::part<CustomersWidgets>(*win).person_table));
   EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), 200);
-  const QRect cell = testsupport::part<CustomersWidgets>(*win).person_table->visualItemRect(
-      testsupport::part<CustomersWidgets>(*win).person_table->item(200, 0));
+  const QRect cell = testsupport::part<CustomersWidgets>(*win).person_table->visualRect(
+      testsupport::part<CustomersWidgets>(*win).person_table->model()->index(200, 0));
   EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).person_table->viewport()->rect().contains(cell.center()));
 
   // A row the user picks meanwhile wins over the navigation's.

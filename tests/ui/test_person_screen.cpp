@@ -317,38 +317,25 @@ TEST_F(PersonScreenTest, TheListSortsByLowerCasedCodePointsAndFiltersOnNames) {
   for (const char* name : {"Zeynep", "\U0001D49Cli", "ahmet", "Çağla", "\uFB00ru", "İsmail", "ılgaz"})
     add_person(QString::fromUtf8(name));
   refill();
-  QStringList shown;
-  for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).person_table->rowCount(); ++row)
-    shown << testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0)->text();
-  EXPECT_EQ(shown, (QStringList{QStringLiteral("ahmet"), QStringLiteral("İsmail"), QStringLiteral("Zeynep"),
-                                QStringLiteral("Çağla"), QStringLiteral("ılgaz"), QString::fromUtf8("\uFB00ru"),
-                                QString::fromUtf8("\U0001D49Cli")}));
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("ahmet"), QStringLiteral("İsmail"), QStringLiteral("Zeynep"),
+                                  QStringLiteral("Çağla"), QStringLiteral("ılgaz"), QString::fromUtf8("\uFB00ru"),
+                                  QString::fromUtf8("\U0001D49Cli")}));
 
   db().execute(QStringLiteral("DELETE FROM persons"));
   add_person(QStringLiteral("Mahmut"), QStringLiteral("0532 111"));
   add_person(QStringLiteral("Ahmet Mahir"), QString(), QStringLiteral("\nİkinci satır"));
   add_person(QStringLiteral("Zeynep"), QStringLiteral("0533"), QStringLiteral("Çarşı 5\nKat 2"));
   refill();
-  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).person_table->item(row_of(QStringLiteral("Zeynep")), 2)->text(),
-            QStringLiteral("Çarşı 5"));
-  EXPECT_EQ(
-      testsupport::part<CustomersWidgets>(*win).person_table->item(row_of(QStringLiteral("Ahmet Mahir")), 2)->text(),
-      QString());
-  const auto visible = [this] {
-    QStringList names;
-    for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).person_table->rowCount(); ++row)
-      if (!testsupport::part<CustomersWidgets>(*win).person_table->isRowHidden(row))
-        names << testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0)->text();
-    return names;
-  };
+  EXPECT_EQ(shown(2), (QStringList{QString(), QString(), QStringLiteral("Çarşı 5")}));
+  EXPECT_EQ(shown(1), (QStringList{QString(), QStringLiteral("0532 111"), QStringLiteral("0533")}));
   for (const QString& typed : {QStringLiteral("mah"), QStringLiteral("MAH")}) {
     type_into(testsupport::part<CustomersWidgets>(*win).contact_search_entry, typed);
-    EXPECT_EQ(visible(), (QStringList{QStringLiteral("Ahmet Mahir"), QStringLiteral("Mahmut")}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ahmet Mahir"), QStringLiteral("Mahmut")}));
   }
   type_into(testsupport::part<CustomersWidgets>(*win).contact_search_entry, QStringLiteral("0532"));
-  EXPECT_TRUE(visible().isEmpty());
+  EXPECT_TRUE(shown().isEmpty());
   testsupport::part<CustomersWidgets>(*win).contact_search_entry->clear();
-  EXPECT_EQ(visible().size(), 3);
+  EXPECT_EQ(shown().size(), 3);
 }
 
 TEST_F(PersonScreenTest, SelectingLoadsTheFormAndClearingEmptiesIt) {
@@ -367,7 +354,7 @@ TEST_F(PersonScreenTest, SelectingLoadsTheFormAndClearingEmptiesIt) {
   QTest::mouseClick(clear_button(), Qt::LeftButton);
   EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text().isEmpty());
   EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_address_text_edit->toPlainText().isEmpty());
-  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).person_table->selectedItems().isEmpty());
+  EXPECT_FALSE(table()->selectionModel()->hasSelection());
   EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).update_person_btn->isEnabled());
   EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->hasFocus());
 

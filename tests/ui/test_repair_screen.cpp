@@ -204,15 +204,12 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
   EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_table->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_table->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-  // The fee takes digits and the two marks, kept as typed and judged when read; no sign or letter.
-  const std::pair<const char*, bool> fees[] = {{"12,34", true}, {"12.3", true},  {"", true},   {"12", true},
-                                               {"12,345", true}, {"-1", false}, {"a", false}, {"1.2.3", true}};
-  for (const auto& [fee, accepted] : fees) {
+  // The fee keeps every key as typed, judged when read.
+  for (const char* fee : {"12,34", "12.3", "", "12", "12,345", "-1", "a", "1.2.3", ",5"}) {
     QString text = QString::fromUtf8(fee);
     int position = 0;
-    EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->validator()->validate(text, position) ==
-                  QValidator::Acceptable,
-              accepted)
+    EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->validator()->validate(text, position),
+              QValidator::Acceptable)
         << fee;
   }
   // The field owns its validator, so a rebuilt page leaves none behind.
@@ -221,7 +218,7 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
   testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->clear();
   page->show();
   QTest::keyClicks(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry, "-1a2,345");
-  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->text(), "12,345");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->text(), "-1a2,345") << "every key stays";
 }
 
 TEST_F(RepairScreen, FeeCurrencyFollowsTheDisplayCurrencyOnlyWhenSupported) {
@@ -326,7 +323,8 @@ TEST_F(RepairScreen, AddRefusesAMissingCustomerDescriptionOrFee) {
       {"Ayşe Yılmaz", "  ", "100", "Eksik Bilgi | Ürün Açıklaması eksik bilgi."},
       {"Ayşe Yılmaz", "Yüzük", "", "Eksik Bilgi | 'Tahmini Ücret' eksik bilgi."},
       {"Ayşe Yılmaz", "Yüzük", "1.2.3",
-       "Hata | 'Tahmini Ücret' geçersiz değer. Geçerli bir sayı giriniz.\n(Girdiğiniz: 1.2.3)"},
+       "Hata | 'Tahmini Ücret' alanına yazılan \"1.2.3\" bir sayı olarak okunamadı. Örneğin 2500 ya da 2500,5 biçiminde "
+       "yazınız."},
   };
   testsupport::part<AppServices>(*win).lang.insert("invalid_value", "Geçersiz Değer");
   for (const Case& c : cases) {

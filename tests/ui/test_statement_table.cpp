@@ -14,6 +14,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/statement_table_model.h"
 #include "ui/reports/action_cell_delegate.h"
+#include "ui/window/main_window.h"
 
 #include <QMainWindow>
 #include <QPushButton>

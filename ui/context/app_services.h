@@ -26,6 +26,7 @@ class QIcon;
 class QLineEdit;
 class QObject;
 class QRegularExpressionValidator;
+class QValidator;
 class QTableWidget;
 class QWidget;
 class RefreshBus;
@@ -192,7 +193,7 @@ class AppServices {
 
   // ---- entry rules and small helpers ----
   void _copy_text_to_clipboard(const QString& text);
-  static QRegularExpressionValidator* _create_float_validator(int precision = 2);
+  static QValidator* _create_float_validator(int precision = 2);
   static QRegularExpressionValidator* _create_date_validator();
   // The typed amount, or nothing once the user has been told what is wrong with the field.
   std::optional<double> get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,

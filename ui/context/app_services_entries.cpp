@@ -55,7 +55,7 @@ QString missing_text(const core::SafeLangDict& lang, const QString& field_name) 
 
 }  // namespace
 
-QRegularExpressionValidator* AppServices::_create_float_validator(int precision) {
+QValidator* AppServices::_create_float_validator(int precision) {
   return ui::typed_number_validator(precision, nullptr);
 }
 
@@ -82,16 +82,16 @@ std::optional<double> AppServices::get_float_from_entry(QLineEdit* line_edit_wid
   const int places = precision.value_or(ui::field_places(line_edit_widget));
   const EntryAmount amount = read_entry_amount(raw, allow_zero, places);
   if (amount.value) return amount.value;
-  const bool misread = amount.typed.fault == core::TypedNumberFault::two_readings ||
-                       amount.typed.fault == core::TypedNumberFault::too_many_decimals;
+  // A text that reads as no one figure is told by the reader, naming the field as the screen shows it.
+  const QString label = ui::field_label(line_edit_widget, field_name);
   prompts::critical(dialog_parent(), lang[QStringLiteral("error")],
-                    misread ? (precision ? core::typed_number_refusal(ui::field_label(line_edit_widget, field_name),
-                                                                      raw, amount.typed, places)
-                                         : ui::typed_refusal(line_edit_widget, field_name))
-                            : QString(QLatin1Char('\'') + field_name + QStringLiteral("' ") +
-                                      lang[QStringLiteral("invalid_value")].toLower() +
-                                      QStringLiteral(". Geçerli bir sayı giriniz.") + QLatin1Char('\n') +
-                                      QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')')));
+                    amount.typed.fault != core::TypedNumberFault::none
+                        ? (precision ? core::typed_number_refusal(label, raw, amount.typed, places)
+                                     : ui::typed_refusal(line_edit_widget, field_name))
+                        : QString(QLatin1Char('\'') + label + QStringLiteral("' ") +
+                                  lang[QStringLiteral("invalid_value")].toLower() +
+                                  QStringLiteral(". Geçerli bir sayı giriniz.") + QLatin1Char('\n') +
+                                  QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')')));
   line_edit_widget->setFocus();
   return std::nullopt;
 }

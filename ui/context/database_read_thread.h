@@ -2,6 +2,8 @@
 
 // A read of the database off the window's thread that the window may give up at any moment.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -36,3 +38,20 @@ class DatabaseReadThread : public QThread {
 
   std::unique_ptr<core::QueryCancel> cancel_;
 };
+
+// Starts `worker` as a child of `owner` (so that the owner going stops and waits for it) in place
+// of the read `current` held, which is stopped and whose result is dropped. `take` gets the worker
+// on the owner's thread once it finished, while it is still the current one.
+template <class Worker, class Take>
+void start_database_read(QObject* owner, QPointer<Worker>& current, Worker* worker, Take take) {
+  if (current) current->stop();
+  worker->setParent(owner);
+  current = worker;
+  QObject::connect(worker, &QThread::finished, owner, [&current, worker, take] {
+    worker->deleteLater();
+    if (worker != current) return;
+    current = nullptr;
+    take(*worker);
+  });
+  worker->start();
+}

@@ -94,8 +94,7 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
 
   if (is_product) {
     if (*quantity != std::floor(*quantity)) {
-      prompts::warning(app.dialog_parent(), QStringLiteral("Hata"),
-                       QStringLiteral("Tablo açılabilmesi için miktar (satır sayısı) tam sayı olmalıdır."));
+      prompts::warning(app.dialog_parent(), QStringLiteral("Hata"), ui::fraction_refusal(quantity_entry, qty_field_name));
       return;
     }
     const int qty_int = static_cast<int>(*quantity);
@@ -145,7 +144,7 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
 
   const bool is_ziynet = !is_scrap;
   if (is_ziynet && *quantity != std::floor(*quantity)) {
-    prompts::warning(app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Ziynet için miktar tam sayı (Adet) olmalıdır."));
+    prompts::warning(app.dialog_parent(), QStringLiteral("Hata"), ui::fraction_refusal(quantity_entry, qty_field_name));
     return;
   }
   const long long pieces = static_cast<long long>(*quantity);

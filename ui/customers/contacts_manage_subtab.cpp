@@ -5,6 +5,7 @@
 
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/customers/person_list_model.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
@@ -13,11 +14,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -71,8 +73,9 @@ QWidget* build_manage_subtab(AppServices& app, WindowRequests& requests, Custome
   search_row->addWidget(new QLabel(text("search") + QStringLiteral(":")));
   search_row->addWidget(search_entry);
   list_layout->addLayout(search_row);
-  auto* table = new QTableWidget(0, 3);
-  table->setHorizontalHeaderLabels({text("first_name_last_name"), text("phone"), text("address_first_line")});
+  auto* table = new QTableView;
+  table->setModel(new crm::PersonListModel(
+      {text("first_name_last_name"), text("phone"), text("address_first_line")}, table));
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_layout->addWidget(table);
@@ -100,7 +103,8 @@ QWidget* build_manage_subtab(AppServices& app, WindowRequests& requests, Custome
     QObject::connect(delete_btn, &QPushButton::clicked, page, [crm] { crm->_delete_person(); });
     QObject::connect(clear_btn, &QPushButton::clicked, page, [crm] { crm->_clear_person_form(); });
     QObject::connect(search_entry, &QLineEdit::textChanged, page, [crm](const QString& typed) { crm->_filter_person_list(typed); });
-    QObject::connect(table, &QTableWidget::itemSelectionChanged, page, [crm] { crm->_person_selected(); });
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, page,
+                     [crm] { crm->_person_selected(); });
     crm->_update_person_button_states();
   }
 

@@ -56,6 +56,7 @@ namespace crm {
 
 class CustomerHistoryManager;
 class DebtManager;
+class PersonListReadWorker;
 class PersonManager;
 class StatementReadWorker;
 
@@ -161,7 +162,11 @@ class CRMManager : public QObject {
   void _export_account_excel();
 
   // ---- person list and form (crm_manager_persons.cpp) ----
+  // Drops the selection and reads the list again off the window's thread; the rows shown stay
+  // until the new ones are in (person_list_refilled). A later call drops the read of an earlier one.
   void update_person_list_display();
+  // A refill's read is under way.
+  bool person_list_read_pending() const;
   void _filter_person_list(const QString& text);
   void _person_selected();
   void _update_person_button_states();
@@ -288,7 +293,8 @@ class CRMManager : public QObject {
   // The statement shows what the last `_update_excel_account_view` asked for (or, when its read
   // failed, no rows).
   void statement_filled();
-  // The person list has been filled again, row by row, from the store.
+  // The person list shows what the last `update_person_list_display` read (or, when its read
+  // failed, no rows).
   void person_list_refilled(QAbstractItemView* table);
   // The person pickers have been refilled from `names`: pickers made by other screens on their own
   // (a services page's tabs) take the same list.
@@ -297,6 +303,12 @@ class CRMManager : public QObject {
  private:
   // The read the statement waits for; null when it shows what was last asked for.
   QPointer<StatementReadWorker> statement_read_;
+  // The read the person list waits for; null when it shows what was last asked for.
+  QPointer<PersonListReadWorker> person_list_read_;
+  // The selected person whose row the search took out of the list: selected again when the
+  // search shows the row, until the user picks another row or the list is read again.
+  QString person_kept_by_search_;
+  void _show_person_list_read(PersonListReadWorker& read);
 };
 
 }  // namespace crm

@@ -13,20 +13,22 @@
 #include "core/text_case.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/debt_manager.h"
+#include "modules/crm/person_list.h"
 #include "modules/crm/person_manager.h"
 #include "modules/crm/person_rename.h"
 #include "modules/crm/text_rules.h"
 #include "modules/prompts.h"
-#include "ui/widgets/batched_table_fill.h"
+#include "ui/customers/person_list_model.h"
+#include "ui/customers/person_list_read_worker.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalBlocker>
+#include <QTableView>
 #include <QTextEdit>
-#include <QTimer>
 
-#include <algorithm>
 #include <exception>
 
 namespace crm {
@@ -39,38 +41,20 @@ constexpr const char* NAME_TOO_LONG = "Ad Soyad çok uzun. Maksimum 150 karakter
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-QString first_line(const QString& text) {
-  const qsizetype cut = text.indexOf(QLatin1Char('\n'));
-  return cut < 0 ? text : text.left(cut);
+PersonListModel* person_model(const QAbstractItemView* table) {
+  return table ? qobject_cast<PersonListModel*>(table->model()) : nullptr;
 }
 
-// UTF-16 units weighed so that comparing them compares code points: surrogates (beyond U+FFFF)
-// come after U+E000..U+FFFF.
-char16_t code_point_weight(char16_t unit) {
-  if (unit >= 0xD800 && unit < 0xE000) return static_cast<char16_t>(unit + 0x2000);
-  if (unit >= 0xE000) return static_cast<char16_t>(unit - 0x800);
-  return unit;
-}
-
-bool code_point_less(const QString& a, const QString& b) {
-  const qsizetype n = std::min(a.size(), b.size());
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-    if (x != y) return code_point_weight(x) < code_point_weight(y);
-  }
-  return a.size() < b.size();
-}
-
-// Code-point order of the lower-cased names; the sort is stable for equal keys.
-std::vector<PersonListRow> sorted_by_lowered_name(std::vector<PersonListRow> persons) {
-  std::vector<std::pair<QString, std::size_t>> keys;
-  keys.reserve(persons.size());
-  for (std::size_t i = 0; i < persons.size(); ++i) keys.emplace_back(core::unicode_lower(persons[i].full_name), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return code_point_less(a.first, b.first); });
-  std::vector<PersonListRow> sorted;
-  sorted.reserve(persons.size());
-  for (const auto& key : keys) sorted.push_back(std::move(persons[key.second]));
-  return sorted;
+// Selects the person's name cell again after the model changed under the view, quietly: the
+// person is the one already loaded into the form. False when the person is not shown.
+bool reselect(QAbstractItemView* table, const QString& person_id) {
+  const int row = person_model(table)->row_of(person_id);
+  if (row < 0) return false;
+  QItemSelectionModel* selection = table->selectionModel();
+  const QSignalBlocker quiet(selection);
+  const QModelIndex cell = table->model()->index(row, 0);
+  selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+  return true;
 }
 
 }  // namespace
@@ -78,50 +62,62 @@ std::vector<PersonListRow> sorted_by_lowered_name(std::vector<PersonListRow> per
 // ---- list ----
 
 void CRMManager::update_person_list_display() {
-  QTableWidget* table = customers_widgets.person_table;
-  if (!table) return;
-  table->setRowCount(0);
-  std::vector<PersonListRow> persons = sorted_by_lowered_name(person_manager->get_person_list_rows());
-  const int last_row = static_cast<int>(persons.size()) - 1;
-  QPointer<CRMManager> self = this;
-  QPointer<QTableWidget> guarded_table = table;
-  ui_widgets::populate_table_in_batches<PersonListRow>(
-      table, std::move(persons), [table, last_row, self, guarded_table](int row, const PersonListRow& person) {
-        if (row == last_row) {
-          QTimer::singleShot(0, self, [self, guarded_table] {
-            if (self && guarded_table) emit self->person_list_refilled(guarded_table);
-          });
-        }
-        auto* name_item = new QTableWidgetItem(person.full_name);
-        name_item->setData(Qt::UserRole, person.id);
-        table->setItem(row, 0, name_item);
-        table->setItem(row, 1, new QTableWidgetItem(person.phone_number));
-        table->setItem(row, 2, new QTableWidgetItem(first_line(person.address)));
-      });
+  QTableView* table = customers_widgets.person_table;
+  if (!person_model(table)) return;
+  // As the list empties at a refill: the selection goes, and with it the form.
+  person_kept_by_search_.clear();
+  table->clearSelection();
+  // Whatever a read under way brings is older than what is asked for now.
+  start_database_read(this, person_list_read_, new PersonListReadWorker(*person_manager),
+                      [this](PersonListReadWorker& read) { _show_person_list_read(read); });
+}
+
+bool CRMManager::person_list_read_pending() const { return person_list_read_ != nullptr; }
+
+void CRMManager::_show_person_list_read(PersonListReadWorker& read) {
+  // The page may have been built again meanwhile: its list takes the rows.
+  QTableView* table = customers_widgets.person_table;
+  PersonListModel* model = person_model(table);
+  if (!model) return;
+  if (!read.error_text.isEmpty()) {
+    main_app->_log_ui_call_failure(QStringLiteral("update_person_list_display"), read.error_text);
+    model->clear();
+    _person_selected();
+    emit person_list_refilled(table);
+    return;
+  }
+  // A row picked while the read ran stays picked when its person is still listed.
+  const QString picked = ui_widgets::selected_row_key(table, 0);
+  model->set_persons(std::move(read.persons));
+  if (!picked.isEmpty() && !reselect(table, picked)) _person_selected();
+  _update_person_button_states();
+  emit person_list_refilled(table);
 }
 
 void CRMManager::_filter_person_list(const QString& text) {
-  QTableWidget* table = customers_widgets.person_table;
-  if (!table) return;
-  const QString wanted = core::unicode_lower(text);
-  for (int row = 0; row < table->rowCount(); ++row) {
-    // A row the batch filler has not reached yet stays as it is until the next change of the text.
-    const QTableWidgetItem* name_item = table->item(row, 0);
-    if (!name_item) continue;
-    table->setRowHidden(row, !core::unicode_lower(name_item->text()).contains(wanted));
-  }
+  QTableView* table = customers_widgets.person_table;
+  PersonListModel* model = person_model(table);
+  if (!model) return;
+  const QString picked =
+      ui_widgets::has_selection(table) ? ui_widgets::selected_row_key(table, 0) : person_kept_by_search_;
+  model->show_matching(person_list_key(text));
+  // The form keeps what it shows; the buttons follow whether its row is in the list.
+  person_kept_by_search_.clear();
+  if (!picked.isEmpty() && !reselect(table, picked)) person_kept_by_search_ = picked;
+  _update_person_button_states();
 }
 
 void CRMManager::_person_selected() {
+  person_kept_by_search_.clear();
   _update_person_button_states();
   CustomersWidgets& w = customers_widgets;
   if (!w.person_table) return;
-  if (w.person_table->selectedItems().isEmpty()) {
+  if (!ui_widgets::has_selection(w.person_table)) {
     _clear_person_form();
     return;
   }
   try {
-    const std::optional<Person> person = person_manager->find_by_id(AppServices::_get_selected_row_id(w.person_table));
+    const std::optional<Person> person = person_manager->find_by_id(ui_widgets::selected_row_key(w.person_table, 0));
     if (!person) return;
     if (w.contact_full_name_entry) w.contact_full_name_entry->setText(person->full_name);
     if (w.contact_phone_entry) w.contact_phone_entry->setText(person->phone_number);
@@ -158,14 +154,14 @@ void CRMManager::_add_update_person(bool update) {
   }
   QString person_id;
   if (update) {
-    if (!w.person_table || w.person_table->selectedItems().isEmpty()) {
+    if (!ui_widgets::has_selection(w.person_table)) {
       prompts::warning(main_app->dialog_parent(), lang[QStringLiteral("warning")],
                        core::fill_placeholders(
                            lang[QStringLiteral("no_selection")],
                            {{QStringLiteral("item_type"), core::unicode_lower(lang[QStringLiteral("person")])}}));
       return;
     }
-    person_id = AppServices::_get_selected_row_id(w.person_table);
+    person_id = ui_widgets::selected_row_key(w.person_table, 0);
   }
   const QString phone = w.contact_phone_entry ? w.contact_phone_entry->text().trimmed() : QString();
   const QString address = w.contact_address_text_edit ? w.contact_address_text_edit->toPlainText().trimmed() : QString();
@@ -231,7 +227,7 @@ void CRMManager::_delete_person() {
   CustomersWidgets& w = customers_widgets;
   const core::SafeLangDict& lang = main_app->lang;
   if (!w.person_table) return;
-  if (w.person_table->selectedItems().isEmpty()) {
+  if (!ui_widgets::has_selection(w.person_table)) {
     prompts::warning(
         main_app->dialog_parent(), lang[QStringLiteral("warning")],
         core::fill_placeholders(lang[QStringLiteral("no_selection")],
@@ -240,7 +236,7 @@ void CRMManager::_delete_person() {
   }
   QString full_name;
   try {
-    const std::optional<Person> person = person_manager->find_by_id(AppServices::_get_selected_row_id(w.person_table));
+    const std::optional<Person> person = person_manager->find_by_id(ui_widgets::selected_row_key(w.person_table, 0));
     if (!person) return;
     full_name = person->full_name;
     if (!debt_manager->get_pending_debts_by_person(full_name).empty()) {
@@ -278,6 +274,7 @@ void CRMManager::_delete_person() {
 
 void CRMManager::_clear_person_form() {
   CustomersWidgets& w = customers_widgets;
+  person_kept_by_search_.clear();
   if (w.contact_full_name_entry) w.contact_full_name_entry->clear();
   if (w.contact_phone_entry) w.contact_phone_entry->clear();
   if (w.contact_address_text_edit) w.contact_address_text_edit->clear();

@@ -4,7 +4,9 @@
 
 #include "ui/customers/crm_manager.h"
 
+#include "core/errors.h"
 #include "core/records/change_capture.h"
+#include "modules/crm/cash_sale.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/person_manager.h"
 #include "modules/crm/quick_actions.h"
@@ -13,6 +15,7 @@
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/customers/quick_choice_dialogs.h"
 #include "ui/context/app_services.h"
+#include "ui/context/quick_entry_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,16 +127,28 @@ void CRMManager::_open_excel_dialog(const QString& mode) {
                                                   .scrap_stock = main_app->scrap_stock_manager,
                                                   .depot = depot_manager,
                                                   .person = person_manager};
+    std::optional<bool> affect_cash_box;
+    if (customers_widgets.affect_cash_checkbox) affect_cash_box = customers_widgets.affect_cash_checkbox->isChecked();
     QVariantMap data;
     {
       cash::ExcelStyleTransactionDialog dialog(mode, *person, managers, main_app->lang, main_app->dialog_parent());
+      // A sale paid on the spot is priced while the window is open: a line it refuses is corrected
+      // there, not typed again.
+      dialog.entry_refusal = [this, &mode, &person, affect_cash_box](QVariantMap entry) -> std::optional<QString> {
+        set_quick_entry_flags(entry, mode, affect_cash_box);
+        if (quick_action_type(entry) != QLatin1String("payment")) return std::nullopt;
+        try {
+          quote_cash_sale(quick_entry_services(*main_app), mode, *person, entry);
+        } catch (const core::ValidationError& refusal) {
+          return QString::fromUtf8(refusal.what());
+        }
+        return std::nullopt;
+      };
       if (dialog.exec() != QDialog::Accepted) return;
       const std::optional<core::db::OrderedRow> result = dialog.get_data();
       if (!result || result->isEmpty()) return;
       data = result->to_map();
     }
-    std::optional<bool> affect_cash_box;
-    if (customers_widgets.affect_cash_checkbox) affect_cash_box = customers_widgets.affect_cash_checkbox->isChecked();
     set_quick_entry_flags(data, mode, affect_cash_box);
     if (quick_action_type(data) == QLatin1String("payment"))
       _handle_pos_payment_flow(mode, *person, data);

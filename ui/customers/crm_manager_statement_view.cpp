@@ -7,6 +7,7 @@
 #include "modules/crm/statement/statement_balance.h"
 #include "modules/crm/person_manager.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/customers/person_list_read_worker.h"
 #include "ui/customers/statement_read_worker.h"
 #include "ui/customers/statement_table_model.h"
 #include "ui/context/app_services.h"
@@ -45,7 +46,8 @@ StatementTableModel* statement_model(QTableView* table) {
 
 CRMManager::~CRMManager() {
   if (statement_read_) statement_read_->stop();
-  for (StatementReadWorker* worker : findChildren<StatementReadWorker*>(Qt::FindDirectChildrenOnly)) worker->wait();
+  if (person_list_read_) person_list_read_->stop();
+  for (DatabaseReadThread* worker : findChildren<DatabaseReadThread*>(Qt::FindDirectChildrenOnly)) worker->wait();
 }
 
 void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
@@ -92,18 +94,12 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
     w.acc_balance_person_name = *person_name;
   }
 
-  // A child, so that the controller going stops and waits for it.
-  auto* worker = new StatementReadWorker(*customer_history_manager, *person_name, reset_selection_to_top);
-  worker->setParent(this);
-  statement_read_ = worker;
-  connect(worker, &QThread::finished, this, [this, worker] {
-    worker->deleteLater();
-    if (worker != statement_read_) return;
-    statement_read_ = nullptr;
-    _show_statement_read(*worker);
-    emit statement_filled();
-  });
-  worker->start();
+  start_database_read(this, statement_read_,
+                      new StatementReadWorker(*customer_history_manager, *person_name, reset_selection_to_top),
+                      [this](StatementReadWorker& read) {
+                        _show_statement_read(read);
+                        emit statement_filled();
+                      });
 }
 
 void CRMManager::_clear_statement() {

@@ -59,7 +59,8 @@ struct CustomersWidgets {
   std::optional<QString> acc_balance_cutoff_event_id;
   bool _acc_balance_syncing = false;
   QPointer<QComboBox> acc_search_combo;
-  QPointer<QTableWidget> person_table;
+  // The person list, over a crm::PersonListModel.
+  QPointer<QTableView> person_table;
   QPointer<QLineEdit> contact_full_name_entry, contact_phone_entry, contact_search_entry;
   QPointer<QTextEdit> contact_address_text_edit, contact_notes_text_edit;
   QPointer<QPushButton> update_person_btn, delete_person_btn;

@@ -114,6 +114,10 @@ class ExcelStyleTransactionDialog : public QDialog {
   std::optional<QVariantList> get_exchange_items();
   // The result record, its fields in their fixed order; nothing after a warning.
   std::optional<core::db::OrderedRow> get_data();
+  // Asked with the result record before the window closes on it: the reason the posting would
+  // refuse the entry (a line of no price paid on the spot), shown over the window, which stays open
+  // with everything typed. Unset, or nothing: the window closes.
+  std::function<std::optional<QString>(const QVariantMap& entry)> entry_refusal;
   void _auto_populate_payment();
   void _add_exchange_row();
   void _convert_exchange_to_has();
@@ -237,6 +241,8 @@ class ExcelStyleTransactionDialog : public QDialog {
   // transfer and exchange sides.
   bool _result_checks_pass();
   void _accept_with(const QString& action);
+  // Whether entry_refusal refused the entry (told over the window) or get_data warned.
+  bool _entry_refused();
   static double _plain_field_value(const ui::NumberField* field);
 };
 

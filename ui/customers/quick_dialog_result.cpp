@@ -109,8 +109,24 @@ void ExcelStyleTransactionDialog::_accept_with(const QString& action) {
       details.append(core::json::to_variant(sales::gold_piece_json(piece)));
     gold_details = details;
   }
+  const QString previous_action = action_type;
   action_type = action;
+  if (_entry_refused()) {
+    action_type = previous_action;
+    gold_details.reset();
+    return;
+  }
   accept();
+}
+
+bool ExcelStyleTransactionDialog::_entry_refused() {
+  if (!entry_refusal) return false;
+  const std::optional<core::db::OrderedRow> entry = get_data();
+  if (!entry) return true;
+  const std::optional<QString> refusal = entry_refusal(entry->to_map());
+  if (!refusal) return false;
+  prompts::warning(this, QStringLiteral("Hata"), *refusal);
+  return true;
 }
 
 void ExcelStyleTransactionDialog::accept_save_as_has() {

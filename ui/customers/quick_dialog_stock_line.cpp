@@ -87,14 +87,14 @@ std::optional<QVariantMap> ExcelStyleTransactionDialog::_validate_stock_inputs()
   const QString depot_name = depot_combo ? depot_combo->currentText().trimmed() : QString();
   if (product_name.isEmpty()) return refuse(QStringLiteral("Lütfen ürün/ziynet/hurda seçiniz."));
   if (depot_name.isEmpty()) return refuse(QStringLiteral("Lütfen depo seçiniz."));
-  // A count of two readings is told as such, not as a missing one.
+  // A count that reads as no one figure is told as such, not as a missing one.
   if (const QString why = quantity_edit->refusal(); !why.isEmpty()) return refuse(why);
   const double qty = _plain_field_value(quantity_edit);
-  // The field's validator stops larger numbers; one set by code must not overflow the piece count.
+  // A count beyond what the piece count holds is refused, never wrapped.
   if (qty <= 0 || qty > 999999999) return refuse(QStringLiteral("Lütfen 0'dan büyük geçerli bir miktar giriniz."));
   const double qty_int = std::trunc(qty);
   if ((mode.contains(QLatin1String("Product")) || mode.contains(QLatin1String("Ziynet"))) && qty != qty_int)
-    return refuse(QStringLiteral("Altın/Ziynet işlemlerinde miktar tam sayı (adet) olmalıdır."));
+    return refuse(ui::fraction_refusal(quantity_edit));
   return QVariantMap{{QStringLiteral("qty"), qty},
                      {QStringLiteral("qty_int"), static_cast<qlonglong>(qty_int)},
                      {QStringLiteral("product_name"), product_name},

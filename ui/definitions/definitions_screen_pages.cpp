@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +29,7 @@ namespace {
 
 QLineEdit* number_edit(int decimals, const QString& placeholder = QString()) {
   auto* edit = new QLineEdit;
-  QRegularExpressionValidator* validator = AppServices::_create_float_validator(decimals);
+  QValidator* validator = AppServices::_create_float_validator(decimals);
   validator->setParent(edit);
   edit->setValidator(validator);
   if (!placeholder.isEmpty()) edit->setPlaceholderText(placeholder);

@@ -23,6 +23,7 @@
 #include "ui/depots/depots_widgets.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/widgets/busy_dialog.h"
+#include "ui/widgets/number_fields.h"
 #include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 
@@ -43,6 +44,13 @@ void show_transfer_failure(QWidget* parent, const std::exception& e) {
 
 // Gold in whole pieces the user picks; the count moved, or nothing when refused, cancelled or
 // failed (the box already shown).
+// Gold pieces and coins move whole: a fraction is refused naming the field, as it was typed.
+bool moves_whole(QWidget* parent, const QLineEdit* quantity_entry, double quantity) {
+  if (quantity == std::trunc(quantity)) return true;
+  prompts::warning(parent, QStringLiteral("Hata"), ui::fraction_refusal(quantity_entry, QStringLiteral("Miktar")));
+  return false;
+}
+
 std::optional<qsizetype> move_gold_pieces(AppServices& w, const QString& product, const QString& source,
                                           const QString& target, double quantity) {
   stock::StockManager* stock = w._get_stock_manager(QStringLiteral("Product"));
@@ -122,6 +130,9 @@ void DepotsScreen::_execute_general_depot_transfer() {
     const QString stock_type = stock::depot_transfer_stock_type(w.depot_trans_type_combo->currentIndex());
     QString done;
 
+    if (stock_type != QLatin1String("Scrap") &&
+        !moves_whole(app.dialog_parent(), w.depot_trans_qty_entry, check.quantity))
+      return;
     if (stock_type == QLatin1String("Product")) {
       const std::optional<qsizetype> moved = move_gold_pieces(app, product, form.source, form.target, check.quantity);
       if (!moved) return;
@@ -186,13 +197,10 @@ void DepotsScreen::_execute_stock_transfer(const QString& stock_type) {
       return;
     }
     const QString product = form.product.trimmed();
+    if (stock_type != QLatin1String("Scrap") && !moves_whole(parent, quantity_entry, check.quantity)) return;
     if (stock_type == QLatin1String("Product")) {
       if (!move_gold_pieces(w, product, form.source, form.target, check.quantity)) return;
     } else {
-      if (stock_type == QLatin1String("Ziynet") && check.quantity != std::trunc(check.quantity)) {
-        prompts::warning(parent, QStringLiteral("Hata"), QStringLiteral("Ziynet transferi tam sayı (Adet) olmalıdır."));
-        return;
-      }
       if (!move_bulk(w, stock_type, product, form.source, form.target, check.quantity)) return;
     }
     // Committed: the refresh catches and logs its own failures.

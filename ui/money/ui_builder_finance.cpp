@@ -24,7 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -92,7 +92,7 @@ void chain_focus(const QList<QWidget*>& widgets) {
 
 QLineEdit* amount_field() {
   auto* amount = new QLineEdit;
-  QRegularExpressionValidator* validator = AppServices::_create_float_validator();
+  QValidator* validator = AppServices::_create_float_validator();
   validator->setParent(amount);
   amount->setValidator(validator);
   return amount;

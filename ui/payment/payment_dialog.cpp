@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -241,7 +241,7 @@ void PaymentDialog::_connect_signals() {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QRegularExpressionValidator* PaymentDialog::_create_float_validator(int decimals) {
+QValidator* PaymentDialog::_create_float_validator(int decimals) {
   return AppServices::_create_float_validator(decimals);
 }
 

@@ -24,7 +24,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-class QRegularExpressionValidator;
+class QValidator;
 class QTableWidget;
 
 namespace cash {
@@ -91,7 +91,7 @@ class PaymentDialog : public QDialog, public stock::DialogHost {
   QCheckBox* credit_checkbox = nullptr;
   QDialogButtonBox* buttons = nullptr;
 
-  static QRegularExpressionValidator* _create_float_validator(int decimals = 2);
+  static QValidator* _create_float_validator(int decimals = 2);
   static double _get_payment_applied_amount(const sales::Json& payment);
   QString _get_selected_cash_currency() const;
   bool _is_outgoing_trade() const;

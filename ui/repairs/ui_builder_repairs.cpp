@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -57,7 +57,7 @@ QWidget* RepairsScreen::build_page() {
   complaint_entry->setTabChangesFocus(true);
   complaint_entry->setAcceptRichText(false);
   auto* fee_entry = new QLineEdit;
-  QRegularExpressionValidator* fee_validator = AppServices::_create_float_validator();
+  QValidator* fee_validator = AppServices::_create_float_validator();
   fee_validator->setParent(fee_entry);
   fee_entry->setValidator(fee_validator);
   auto* fee_currency_combo = new QComboBox;

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,7 +113,7 @@ QWidget* SettingsScreen::build_data_transfer_page() {
   finance_form->addRow(row_label(w, "from_source", "From Source"), fields.transfer_finance_source_combo);
   auto* amount_row = new QHBoxLayout;
   auto* amount = new QLineEdit(QStringLiteral("0.00"));
-  QRegularExpressionValidator* validator = AppServices::_create_float_validator();
+  QValidator* validator = AppServices::_create_float_validator();
   validator->setParent(amount);
   amount->setValidator(validator);
   fields.transfer_finance_amount = amount;

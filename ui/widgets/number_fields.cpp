@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +13,6 @@
 namespace ui {
 
 namespace {
-
-QRegularExpression field_pattern() {
-  // [0-9] rather than \d: Qt's expressions match every script's digits with \d. Whole-piece fields
-  // take the marks too, so that a fraction typed there is read and refused rather than joined up.
-  return QRegularExpression(QStringLiteral("^$|^[0-9][0-9.,]{0,29}$"));
-}
-
-QString without_colon(QString text) {
-  text = text.trimmed();
-  if (text.endsWith(QLatin1Char(':'))) text.chop(1);
-  return text.trimmed();
-}
 
 // The label of the form row holding `field`.
 QString form_label(const QLineEdit* field) {
@@ -37,7 +24,7 @@ QString form_label(const QLineEdit* field) {
       const bool holds = item && (item->widget() == field || (item->layout() && item->layout()->indexOf(field) >= 0));
       QLayoutItem* label_item = form->itemAt(row, QFormLayout::LabelRole);
       const auto* label = label_item ? qobject_cast<const QLabel*>(label_item->widget()) : nullptr;
-      if (holds && label) return without_colon(label->text());
+      if (holds && label) return label_without_colon(label->text());
     }
   }
   return QString();
@@ -45,8 +32,16 @@ QString form_label(const QLineEdit* field) {
 
 }  // namespace
 
+QString label_without_colon(QString text) {
+  text = text.trimmed();
+  if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+  return text.trimmed();
+}
+
 TypedNumberValidator::TypedNumberValidator(int places, QObject* parent)
-    : QRegularExpressionValidator(field_pattern(), parent), places_(std::max(places, -1)) {}
+    : QValidator(parent), places_(std::max(places, -1)) {}
+
+QValidator::State TypedNumberValidator::validate(QString&, int&) const { return Acceptable; }
 
 TypedNumberValidator* typed_number_validator(int places, QObject* parent) {
   return new TypedNumberValidator(places, parent);
@@ -60,7 +55,7 @@ int NumberField::places() const { return field_places(this); }
 
 QString NumberField::label() const { return field_label(this); }
 
-core::TypedNumber NumberField::reading() const { return core::read_typed_number(text(), places()); }
+core::TypedNumber NumberField::reading() const { return read_field_number(this); }
 
 std::optional<double> NumberField::figure() const {
   const core::TypedNumber typed = reading();
@@ -94,33 +89,35 @@ QString field_label(const QLineEdit* field, const QString& fallback) {
 }
 
 core::TypedNumber read_field_number(const QLineEdit* field, int fallback_places) {
-  return core::read_typed_number(field ? field->text() : QString(), field_places(field, fallback_places));
+  // Amounts, weights, rates and counts: a sign typed into one would book the opposite movement.
+  return core::read_unsigned_number(field ? field->text() : QString(), field_places(field, fallback_places));
 }
 
 QString typed_refusal(const QLineEdit* field, const QString& fallback_label) {
-  if (!field) return QString();
+  if (!field || field->text().trimmed().isEmpty()) return QString();
   const core::TypedNumber typed = read_field_number(field);
-  if (typed.fault != core::TypedNumberFault::two_readings && typed.fault != core::TypedNumberFault::too_many_decimals)
-    return QString();
+  if (typed.fault == core::TypedNumberFault::none) return QString();
   const auto* validator = dynamic_cast<const TypedNumberValidator*>(field->validator());
   // A whole-piece field offers a whole number to type.
   const int sample_places = validator && validator->whole_pieces() ? 0 : field_places(field);
   return core::typed_number_refusal(field_label(field, fallback_label), field->text(), typed, sample_places);
 }
 
+QString fraction_refusal(const QLineEdit* field, const QString& fallback_label) {
+  core::TypedNumber fraction;
+  fraction.fault = core::TypedNumberFault::too_many_decimals;
+  return core::typed_number_refusal(field_label(field, fallback_label), field ? field->text() : QString(), fraction, 0);
+}
+
 bool typed_numbers_read(QWidget* form) {
   for (QLineEdit* field : form->findChildren<QLineEdit*>()) {
-    if (!dynamic_cast<const TypedNumberValidator*>(field->validator()) || !field->isVisibleTo(form)) continue;
-    if (field->text().trimmed().isEmpty()) continue;
-    // A text that is no number at all is left to the caller's own message; so is a fraction in a
-    // whole-piece field whose screen checks the count before this.
-    QString refusal = typed_refusal(field);
     const auto* validator = dynamic_cast<const TypedNumberValidator*>(field->validator());
-    if (refusal.isEmpty() && validator->whole_pieces()) {
-      const core::TypedNumber whole = core::read_typed_number(field->text(), 0);
-      if (whole.fault == core::TypedNumberFault::too_many_decimals)
-        refusal = core::typed_number_refusal(field_label(field), field->text(), whole, 0);
-    }
+    // What the program wrote into a field nobody can type in is not judged as typed.
+    if (!validator || !field->isVisibleTo(form) || field->isReadOnly()) continue;
+    QString refusal = typed_refusal(field);
+    if (refusal.isEmpty() && validator->whole_pieces() && !field->text().trimmed().isEmpty() &&
+        core::read_typed_number(field->text(), 0).fault == core::TypedNumberFault::too_many_decimals)
+      refusal = fraction_refusal(field);
     if (refusal.isEmpty()) continue;
     prompts::warning(form, QStringLiteral("Hata"), refusal);
     field->setFocus();

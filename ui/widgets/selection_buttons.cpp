@@ -12,6 +12,14 @@ bool has_selection(const QAbstractItemView* view) {
   return view->selectionModel() && view->selectionModel()->hasSelection();
 }
 
+QString selected_row_key(const QAbstractItemView* view, int key_column) {
+  if (!view || !view->selectionModel() || !view->model()) return QString();
+  const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return QString();
+  const QVariant data = view->model()->index(selected.first().row(), key_column).data(Qt::UserRole);
+  return data.isValid() && !data.isNull() ? data.toString().trimmed() : QString();
+}
+
 void set_enabled(QWidget* widget, bool enabled) {
   if (widget) widget->setEnabled(enabled);
 }

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "modules/crm/debt_manager.h"
 #include "ui/tools/utility_manager.h"
+#include "ui/widgets/selection_buttons.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -330,15 +331,6 @@ bool select_row_by_key(QAbstractItemView* table, int key_column, const QString& 
   }
 }
 
-// The key of the first selected cell's row, empty when none is selected.
-QString selected_key(QAbstractItemView* table, int key_column) {
-  if (!table || !table->selectionModel()) return QString();
-  const QModelIndexList selected = table->selectionModel()->selectedIndexes();
-  if (selected.isEmpty()) return QString();
-  const QVariant data = table->model()->index(selected.first().row(), key_column).data(Qt::UserRole);
-  return data.isValid() && !data.isNull() ? data.toString().trimmed() : QString();
-}
-
 // Makes current the page of `category` that holds `target`, when there is one.
 void show_page_holding(QWidget* category, QWidget* target) {
   auto* pages = qobject_cast<QTabWidget*>(category);
@@ -466,7 +458,7 @@ void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
   navigation_watch_ = watch;
   connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, watch, [this, table, key_column] {
     // An empty selection is the refill emptying the table; another row is the user's choice.
-    const QString chosen = selected_key(table, key_column);
+    const QString chosen = ui_widgets::selected_row_key(table, key_column);
     if (!chosen.isEmpty() && chosen != navigation_id_) _forget_navigation_target();
   });
   connect(tabs, &QTabWidget::currentChanged, watch, [this] { _forget_navigation_target(); });

@@ -9,6 +9,8 @@
 #include "modules/crm/quick_entry_internal.h"
 #include "modules/crm/statement/reverse_depot.h"
 #include "modules/crm/value_readers.h"
+#include "modules/sales/cart_line.h"
+#include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 
@@ -152,7 +154,12 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
       preferred = logged->depot;
     if (barcode.isEmpty()) {
       if (!(quantity > 0)) continue;
-      undo.quantities.push_back(plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, sale));
+      StockUndo back = plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, sale);
+      // Back at what it cost as it left, the rows the sale took from, where the line's cost is of
+      // the unit put back; the depot's cost now only for a line that tells none.
+      if (sale && line && std::abs(sales::quantity_basis(*line) - quantity) < 1e-6)
+        if (const double cost = json_member_number(*line, "cost_price_base"); cost > 0) back.price = cost;
+      undo.quantities.push_back(back);
       continue;
     }
     if (!sale) {
@@ -169,8 +176,13 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
                            .price = 0.0,
                            .in_stock = in_stock.has_value()};
     if (!(piece.grams > 0)) piece.grams = quantity;
-    piece.price = line && line->contains("cost_price_base") ? json_member_number(*line, "cost_price_base")
-                                                             : average_cost(*undo.manager, product, piece.depot);
+    // The piece's own cost: its sale line's, else its card's; the other pieces' average only for a
+    // piece known by neither.
+    if (line) piece.price = json_member_number(*line, "cost_price_base");
+    if (!(piece.price > 0))
+      if (const auto card = need(services.barcode_history_manager, "barcode_history_manager").get_history(barcode))
+        piece.price = card->buy_price;
+    if (!(piece.price > 0)) piece.price = average_cost(*undo.manager, product, piece.depot);
     undo.pieces_back.pieces.push_back(piece);
   }
   return undo;

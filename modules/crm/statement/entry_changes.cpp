@@ -55,9 +55,10 @@ bool contains_any(const QString& text, std::initializer_list<const char*> words)
 }
 
 // Read before the transaction opens, like the other plans. A line that sold pieces by their codes
-// took no plain quantity out, so only the pieces come back: each as its own row with the grams its
-// card holds, into the line's depot (or where the product is), at the depot's average cost of the
-// product, or the card's purchase price when the depot holds none. A piece in stock now stays.
+// took no plain quantity out, so only the pieces come back: each as its own row, into the line's
+// depot (or where the product is), as its sale took it (the weight and cost its sale movement
+// tells), else with its card's weight and price. A piece is its own position: the other pieces'
+// average is no cost of it, and stands in only for a piece of no card. A piece in stock now stays.
 stock::PiecesBack plan_pieces_back(const QuickEntryServices& services, stock::DepotManager& depot_manager,
                                    stock::StockManager& manager, const CustomerHistoryEvent& event, const QString& product,
                                    const QStringList& barcodes, const QString& preferred_depot) {
@@ -77,10 +78,11 @@ stock::PiecesBack plan_pieces_back(const QuickEntryServices& services, stock::De
                            .depot = depot,
                            .price = 0.0,
                            .in_stock = live_piece(manager, barcode).has_value()};
-    const std::optional<core::db::BarcodeHistory> card = history.get_history(barcode);
-    if (card) piece.grams = card->gram;
-    piece.price = average_cost(manager, product, depot);
-    if (!(piece.price > 0) && card) piece.price = card->buy_price;
+    if (const std::optional<core::db::BarcodeHistory> card = history.get_history(barcode)) {
+      piece.grams = card->gram;
+      piece.price = card->buy_price;
+    }
+    if (!(piece.price > 0)) piece.price = average_cost(manager, product, depot);
     back.pieces.push_back(piece);
   }
   return back;
@@ -453,6 +455,7 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
   EntryEditOutcome outcome;
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
     outcome = {};
+    name_line_change(cursor);
     if (reversal.stock) {
       apply_stock_undo(*reversal.stock, cursor);
       log_stock_undo(services, *reversal.stock, old_event.person_full_name, cursor);

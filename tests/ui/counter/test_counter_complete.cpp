@@ -25,6 +25,9 @@
 #include "modules/cash/account_managers.h"
 #include "modules/container.h"
 #include "modules/crm/person_manager.h"
+#include "modules/reports/profit_loss_report.h"
+#include "modules/reports/report_money.h"
+#include "modules/sales/sale_manager.h"
 #include "modules/sales/pos_completion.h"
 #include "modules/sales/transaction_service.h"
 #include "modules/stock/barcode_history_manager.h"
@@ -709,3 +712,54 @@ TEST(CounterCompletionStatus, CutsTheNamesAtThirtyCharacters) {
 }
 
 }  // namespace
+
+// Coins sold at the counter cost the coins taken, first in first out, each at its own row's price:
+// a row below zero (two tills sold the last coins) holds none to take and lends the sale no price.
+TEST_F(CounterComplete, ASaleCostsTheRowsItTakesFrom) {
+  struct Case {
+    const char* name;
+    double older;  // the older row's quantity, at 5050 a coin
+    int sold;
+    double cost;
+    QStringList rows_after;  // "quantity|price", oldest first
+  };
+  const Case cases[] = {
+      {"a row below zero", -3, 2, 9600, {"-3|5050", "3|4800"}},
+      {"none below zero", 3, 4, 3 * 5050 + 4800, {"0|5050", "4|4800"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* table : {"stock_items", "sales", "customer_history_events", "financial_transactions"})
+      db().execute_non_query(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+    add_stock("Ziynet", "Çeyrek", 1, 0, 5050, kVitrin);
+    db().execute_non_query(QStringLiteral("UPDATE stock_items SET quantity = %s, created_at = '2024-01-01 10:00:00'"),
+                           {c.older});
+    add_stock("Ziynet", "Çeyrek", 5, 0, 4800, kVitrin);
+    fill("Ziynet", "Sale", "Çeyrek", kVitrin, QString::number(c.sold), "5500");
+    testsupport::part<CounterScreen>(*win)._add_to_cart("Ziynet", "Sale");
+    ASSERT_EQ(cart("Ziynet", "Sale").size(), 1u) << last_prompt_text().toStdString();
+    set_party("Ziynet", "Sale", "Ayşe Kaya");
+    modals.pay = paying("cash - Ana Kasa", QString::number(c.sold * 5500));
+    complete("Ziynet", "Sale");
+    ASSERT_TRUE(posted());
+    EXPECT_TRUE(prompts().calls().isEmpty()) << last_prompt_text().toStdString();
+    EXPECT_EQ(status_text(), QStringLiteral("İşlem tamamlandı: Çeyrek..."));
+
+    QStringList held;
+    for (const core::Row& row : db().fetch_all(QStringLiteral(
+             "SELECT quantity, purchase_price_base FROM stock_items WHERE is_deleted = 0 ORDER BY created_at, id")))
+      held << QString::number(row.value("quantity").toDouble()) + "|" +
+                  QString::number(row.value("purchase_price_base").toDouble());
+    EXPECT_EQ(held, c.rows_after);
+    // The sale's cost and the profit report's.
+    const std::vector<core::db::Sale> sold = testsupport::part<AppServices>(*win).sale_manager->get_all();
+    ASSERT_EQ(sold.size(), 1u);
+    ASSERT_TRUE(sold[0].products_sold.is_array() && sold[0].products_sold.size() == 1);
+    EXPECT_DOUBLE_EQ(sold[0].products_sold[0].value("cost_price_base", 0.0), c.cost / c.sold);
+    const reports::ProfitLossReport report = reports::build_profit_loss_report(
+        sold, {}, {}, QDate(2000, 1, 1), QDate(2100, 1, 1), reports::DisplayRates(nullptr, QStringLiteral("TRY")));
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows[0].cost, core::Decimal::from_double(c.cost));
+    EXPECT_EQ(report.total_cogs, core::Decimal::from_double(c.cost));
+  }
+}

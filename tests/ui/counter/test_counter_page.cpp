@@ -138,8 +138,8 @@ TEST_F(CounterPage, ValidatorsOfTheNumberFields) {
     const char* text;
     bool accepted;
   };
-  // Digits and marks are kept as typed and judged when read, whole pieces too ("1,5" is refused
-  // on reading, never joined up to 15).
+  // Every key is kept as typed and judged when read, whole pieces too ("1,5" is refused on
+  // reading, never joined up to 15; ",5" never dropped to 5).
   const Case cases[] = {
       {"Scrap", "quantity_entry", "2,125", true},   {"Scrap", "quantity_entry", "2.125", true},
       {"Scrap", "quantity_entry", "2.1255", true},  {"Scrap", "quantity_entry", "", true},
@@ -147,7 +147,8 @@ TEST_F(CounterPage, ValidatorsOfTheNumberFields) {
       {"Product", "quantity_entry", "", true},      {"Scrap", "price_entry", "12,", true},
       {"Scrap", "price_entry", "12,55", true},      {"Scrap", "price_entry", "2.1255", true},
       {"Scrap", "live_rate_entry", "2450,5", true}, {"Product", "live_rate_entry", "2.450,5", true},
-      {"Scrap", "total_price_entry", "-1", false},  {"Scrap", "price_entry", "1a", false},
+      {"Scrap", "total_price_entry", "-1", true},   {"Scrap", "price_entry", "1a", true},
+      {"Scrap", "price_entry", ",5", true},         {"Product", "quantity_entry", "1e3", true},
   };
   for (const Case& c : cases) {
     auto* field = widget<QLineEdit>(c.type, "Sale", c.key);

@@ -68,9 +68,7 @@ TEST_F(CounterScreenOfTheWindow, TheScreenReadsAmountsByTheWindowsEntryRules) {
   EXPECT_TRUE(cart("Ziynet", "Sale").empty());
   ASSERT_EQ(prompts().calls().size(), 1);
   EXPECT_EQ(prompts().calls()[0].icon, prompts::Icon::Critical);
-  EXPECT_TRUE(last_prompt_text().startsWith(QStringLiteral("'Adet' "))) << last_prompt_text().toStdString();
-  EXPECT_TRUE(last_prompt_text().endsWith(QStringLiteral("Geçerli bir sayı giriniz.\n(Girdiğiniz: 2x)")))
-      << last_prompt_text().toStdString();
+  EXPECT_EQ(last_prompt_text(), "'Adet' alanına yazılan \"2x\" bir sayı olarak okunamadı. Örneğin 2500 biçiminde yazınız.");
 }
 
 }  // namespace

@@ -133,7 +133,9 @@ TEST_F(EditDebtDialogTest, AmountValidatorAndReading) {
   };
   const Case cases[] = {{"12,5", 12.5},         {"12.5", 12.5},           {"0", 0.0},
                         {"1.234,56", 1234.56},  {"", std::nullopt},       {"1,234.5", 1234.5},
-                        {"abc", std::nullopt},  {"inf", std::nullopt},
+                        {"abc", std::nullopt, "\"abc\" bir sayı olarak okunamadı"},
+                        {"inf", std::nullopt, "\"inf\" bir sayı olarak okunamadı"},
+                        {"-5", std::nullopt, "eksi sayı yazılamaz: \"-5\""},
                         {"2.500", std::nullopt, "\"2.500\" iki türlü okunabilir: 2,5 ya da 2500."},
                         {"12,505", std::nullopt, "\"12,505\" iki türlü okunabilir: 12505 ya da 12 virgül 505."},
                         {"1.234,567", std::nullopt, "alanı en çok 2 ondalık basamak alır: \"1.234,567\"."}};

@@ -144,16 +144,25 @@ TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
   struct AmountCase {
     const char* text;
     std::optional<double> amount;
+    const char* refusal = nullptr;  // the field's own, for a text that reads as no figure
   };
-  for (const AmountCase& c : std::vector<AmountCase>{{"12,5", 12.5}, {" 7 ", 7.0}, {"0", std::nullopt},
-                                                      {"", std::nullopt}, {"abc", std::nullopt}, {"-3", std::nullopt}}) {
+  for (const AmountCase& c : std::vector<AmountCase>{
+           {"12,5", 12.5}, {" 7 ", 7.0}, {"0", std::nullopt}, {"", std::nullopt},
+           {"abc", std::nullopt, "bir sayı olarak okunamadı"}, {"-3", std::nullopt, "eksi sayı yazılamaz"}}) {
     d->cash_amount_entry->setText(QString::fromLatin1(c.text));
+    const qsizetype before = prompts().calls().size();
     const std::optional<QVariantMap> data = d->get_data();
     ASSERT_EQ(data.has_value(), c.amount.has_value()) << c.text;
     if (data) {
       EXPECT_EQ(data->value("amount").toDouble(), *c.amount) << c.text;
     }
+    ASSERT_EQ(prompts().calls().size(), before + (c.refusal ? 1 : 0)) << c.text;
+    if (c.refusal) {
+      EXPECT_TRUE(prompts().calls().last().text.contains(QString::fromUtf8(c.refusal)))
+          << prompts().calls().last().text.toStdString();
+    }
   }
+  const qsizetype told = prompts().calls().size();
   d->cash_amount_entry->setText(QStringLiteral("12,5"));
   d->source_combo->setCurrentIndex(-1);
   d->due_date_checkbox->setChecked(true);
@@ -175,7 +184,7 @@ TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
   EXPECT_FALSE(d->_get_main_affect_cash_value());
   delete box;
   EXPECT_TRUE(d->_get_main_affect_cash_value());
-  EXPECT_EQ(prompts().calls().size(), 0);
+  EXPECT_EQ(prompts().calls().size(), told);
 }
 
 // Typed key by key through the window's action: a money amount and a weight, each booked as the

@@ -275,6 +275,71 @@ TEST_F(QuickActionsWindow, PaymentButtonPostsACashPurchase) {
   EXPECT_TRUE(prompts().calls().isEmpty()) << last_prompt().toStdString();
 }
 
+// Coins sold for cash with no price: the refusal is told over the quick window, which stays open
+// with what was typed; the price typed there then books the sale and its money.
+TEST_F(QuickActionsWindow, ALineOfNoPriceIsRefusedWithTheWindowKeptOpen) {
+  testsupport::part<AppServices>(*win).ziynet_stock_manager->add_item(core::db::StockItem{
+      .item_type = QStringLiteral("Çeyrek"), .quantity = 10, .depot_name = QStringLiteral("Vitrin")});
+  combo->setEditText(QStringLiteral("Ayşe Yılmaz"));
+  const QString account = cash_id;
+  struct Seen {
+    bool open_after_refusal = false;
+    QString quantity, product, depot;
+    qint64 events_at_refusal = -1;
+    double total = 0.0;
+  };
+  auto seen = std::make_shared<Seen>();
+  next<cash::ExcelStyleTransactionDialog>([this, account, seen](cash::ExcelStyleTransactionDialog& quick) {
+    quick.product_combo->setCurrentText(QStringLiteral("Çeyrek"));
+    quick.depot_combo->setCurrentText(QStringLiteral("Vitrin"));
+    quick.live_rate_edit->clear();
+    quick.price_edit->clear();
+    quick.quantity_edit->clear();
+    QTest::keyClicks(quick.quantity_edit, QStringLiteral("2"));
+    quick.accept_payment();
+    seen->open_after_refusal = quick.isVisible();
+    seen->quantity = quick.quantity_edit->text();
+    seen->product = quick.product_combo->currentText();
+    seen->depot = quick.depot_combo->currentText();
+    seen->events_at_refusal = rows("customer_history_events");
+    QTest::keyClicks(quick.price_edit, QStringLiteral("4000"));
+    next<counter::PaymentDialog>([account, seen](counter::PaymentDialog& pay) {
+      seen->total = pay.total_amount;
+      pay.account_combo->setCurrentIndex(pay.account_combo->findData(QStringList{QStringLiteral("cash"), account}));
+      pay.cash_amount_entry->setText(QStringLiteral("8000"));
+      pay._add_payment_part();
+      pay.accept();
+    });
+    quick.accept_payment();
+  });
+  testsupport::part<crm::CRMManager>(*win)._open_excel_dialog(QStringLiteral("ZiynetOut"));
+  EXPECT_EQ(*wrong_modal, QString());
+  ASSERT_EQ(prompts().calls().size(), 1);
+  EXPECT_EQ(last_prompt(),
+            "Hata / Satırın tutarı 0: 'Birim Fiyat' alanına fiyat yazın ya da güncel has kurunu girin.");
+  EXPECT_TRUE(seen->open_after_refusal);
+  EXPECT_EQ(seen->quantity, "2");
+  EXPECT_EQ(seen->product, "Çeyrek");
+  EXPECT_EQ(seen->depot, "Vitrin");
+  EXPECT_EQ(seen->events_at_refusal, 0) << "nothing is stored by the refusal";
+  EXPECT_EQ(seen->total, 8000.0);
+  const auto line = db().fetch_one(QStringLiteral(
+      "SELECT event_type, CAST(transaction_amount AS DOUBLE) AS qty, currency FROM customer_history_events"));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->value(QStringLiteral("event_type")).toString(), "PEŞİN SATIŞ");
+  EXPECT_EQ(line->value(QStringLiteral("qty")).toDouble(), 2.0);
+  EXPECT_EQ(line->value(QStringLiteral("currency")).toString(), "Çeyrek");
+  const auto paid = db().fetch_one(QStringLiteral(
+      "SELECT account_id, transaction_type, CAST(amount AS DOUBLE) AS amount FROM financial_transactions"));
+  ASSERT_TRUE(paid);
+  EXPECT_EQ(paid->value(QStringLiteral("account_id")).toString(), cash_id);
+  EXPECT_EQ(paid->value(QStringLiteral("transaction_type")).toString(), "Income");
+  EXPECT_EQ(paid->value(QStringLiteral("amount")).toDouble(), 8000.0);
+  const auto held = db().fetch_one(QStringLiteral(
+      "SELECT CAST(SUM(quantity) AS DOUBLE) AS q FROM stock_items WHERE item_type_name = 'Çeyrek' AND is_deleted = 0"));
+  EXPECT_EQ(held->value(QStringLiteral("q")).toDouble(), 8.0);
+}
+
 // Coins given on the customer's debt, the count typed key by key under C and under the shop's
 // locale: the field keeps what is typed, a fraction meets the whole-pieces message and a count of
 // two readings the reader's, and only a whole count is booked and taken from the stock.
@@ -288,8 +353,11 @@ TEST_F(QuickActionsWindow, CoinCountsAreBookedWholeOrRefusedAsTyped) {
     const char* refusal;
   };
   const Case cases[] = {
-      {"1,5", std::nullopt, "Hata / Altın/Ziynet işlemlerinde miktar tam sayı (adet) olmalıdır."},
-      {"1.5", std::nullopt, "Hata / Altın/Ziynet işlemlerinde miktar tam sayı (adet) olmalıdır."},
+      {"1,5", std::nullopt, "Hata / 'Miktar' alanı küsurat almaz: \"1,5\". Tam sayı yazınız, örneğin 2500."},
+      {"1.5", std::nullopt, "Hata / 'Miktar' alanı küsurat almaz: \"1.5\". Tam sayı yazınız, örneğin 2500."},
+      {",5", std::nullopt, "Hata / 'Miktar' alanı küsurat almaz: \",5\". Tam sayı yazınız, örneğin 2500."},
+      {"1e3", std::nullopt,
+       "Hata / 'Miktar' alanına yazılan \"1e3\" bir sayı olarak okunamadı. Örneğin 2500 biçiminde yazınız."},
       {"1.000", std::nullopt,
        "Hata / 'Miktar' alanına yazılan \"1.000\" iki türlü okunabilir: 1 ya da 1000. Binlik ayırıcı koymadan "
        "yazınız, örneğin 2500."},

@@ -380,11 +380,63 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
         QStringLiteral("TRY"));
   }
 
-  static QVariantMap piece(const char* barcode, double price) {
-    return QVariantMap{{QStringLiteral("barcode"), QString::fromLatin1(barcode)}, {QStringLiteral("gram"), 10.0},
-                       {QStringLiteral("milyem"), 0.916},                        {QStringLiteral("has_gram"), 9.16},
-                       {QStringLiteral("karat"), QStringLiteral("22")},          {QStringLiteral("line_price"), price},
+  static QVariantMap piece(const char* barcode, double price, double grams = 10.0) {
+    return QVariantMap{{QStringLiteral("barcode"), QString::fromLatin1(barcode)},
+                       {QStringLiteral("gram"), grams},
+                       {QStringLiteral("milyem"), 0.916},
+                       {QStringLiteral("has_gram"), grams * 0.916},
+                       {QStringLiteral("karat"), QStringLiteral("22")},
+                       {QStringLiteral("line_price"), price},
                        {QStringLiteral("line_currency"), QStringLiteral("TRY")}};
+  }
+
+  // One piece of `product` in "Vitrin" dealt with Ayşe from the customer screen: by the quick
+  // entry dialog's save, or as a cash deal paid through the payment dialog. The new line's id.
+  QString deal_on_screen(bool cash, const char* mode, const char* product, const QVariantMap& one) {
+    if (cash)
+      return cash_deal_on_screen(mode, testsupport::quick_stock_entry(product, 1, 0, {one}, "Vitrin", "payment"));
+    const std::set<QString> before = event_ids();
+    QVariantMap data = testsupport::quick_stock_entry(product, 1, 0, {one}, "Vitrin", "save");
+    testsupport::part<crm::CRMManager>(*win)._process_excel_data(QString::fromLatin1(mode), QString::fromUtf8(kAyse),
+                                                                 data);
+    EXPECT_EQ(status(), "İşlem başarıyla kaydedildi.") << last_prompt().toStdString();
+    for (const QString& id : event_ids())
+      if (!before.count(id)) return id;
+    return {};
+  }
+
+  // "grams|unit cost" of the piece's live stock row; empty when it has none.
+  std::string piece_row(const char* code) {
+    const auto row = db().fetch_one(QStringLiteral("SELECT quantity_gr, purchase_price_base FROM stock_items WHERE "
+                                                   "unique_barcode = %s AND is_deleted = 0 AND quantity > 0"),
+                                    {QString::fromLatin1(code)});
+    if (!row) return {};
+    return (QString::number(row->value(QStringLiteral("quantity_gr")).toDouble()) + '|' +
+            QString::number(row->value(QStringLiteral("purchase_price_base")).toDouble()))
+        .toStdString();
+  }
+
+  // What the product stock held is worth: each row's grams (its quantity when it has none) at its
+  // unit cost, as the stock page sums it.
+  double stock_value() {
+    const auto row = db().fetch_one(QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN COALESCE(quantity_gr, 0) > 0 THEN quantity_gr ELSE quantity END * "
+        "purchase_price_base), 0) AS v FROM stock_items WHERE stock_type = 'Product' AND is_deleted = 0 AND "
+        "quantity > 0"));
+    return row ? row->value(QStringLiteral("v")).toDouble() : -1;
+  }
+
+  // The status a line's undo leaves.
+  static const char* undone_status(Undo undo) {
+    return undo == Undo::Delete ? "İşlem geri alındı (Stok/Kasa iade edildi)."
+                                : "İşlem yeniden düzenlendi ve stok/kasa güncellendi.";
+  }
+
+  // The piece as the sale movements of its card tell it removed, as sales stored before they did.
+  void forget_what_sales_took() {
+    db().execute_non_query(
+        QStringLiteral("UPDATE barcode_history SET movements_json = "
+                       "REGEXP_REPLACE(movements_json, ', \"gram\": [0-9.]+, \"cost\": [0-9.]+', '')"));
   }
 
   QVariantMap cash(const char* mode, double amount) const {
@@ -886,6 +938,38 @@ TEST_F(StatementEntryActions, EditingACounterSalePutsItsPiecesBack) {
   EXPECT_EQ(rows("sales"), 0);
 }
 
+// Coins sold at the counter from rows of two prices cost what they took, first in first out; taken
+// back with the box ticked they come back at that cost, so the stock is worth what it was.
+TEST_F(StatementEntryActions, CoinsSoldAtTheCounterComeBackAtWhatTheyCost) {
+  set_switch(true);
+  for (const Undo undo : {Undo::Delete, Undo::Edit}) {
+    SCOPED_TRACE(undo == Undo::Delete ? "deleted" : "edited");
+    clear_books();
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 3, 5050);
+    db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00'"));
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 5, 4800);
+    const auto value = [this] {
+      return db().fetch_one(QStringLiteral("SELECT SUM(quantity * purchase_price_base) AS v FROM stock_items WHERE "
+                                           "stock_type = 'Ziynet' AND is_deleted = 0"))
+          ->value(QStringLiteral("v"))
+          .toDouble();
+    };
+    ASSERT_EQ(value(), 39150);
+    // The cart guessed the depot's average; the sale took three at 5050 and one at 4800.
+    const QString id = sell_at_counter("Ziynet", {counter_coins("Çeyrek", 4, 5500, 4893.75)});
+    ASSERT_EQ(value(), 19200);
+    const auto booked = db().fetch_one(QStringLiteral(
+        "SELECT JSON_VALUE(products_json, '$[0].cost_price_base') AS cost FROM sales"));
+    ASSERT_TRUE(booked);
+    EXPECT_EQ(booked->value(QStringLiteral("cost")).toDouble(), 4987.5);
+
+    undo_line(id, undo);
+    EXPECT_EQ(status(), undone_status(undo));
+    EXPECT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Vitrin|4|4800|", "Çeyrek|Vitrin|4|4987.5|"}));
+    EXPECT_EQ(value(), 39150);
+  }
+}
+
 TEST_F(StatementEntryActions, AnEditedCashSaleLeavesNeitherThePieceSoldNorItsMoneyInTheTill) {
   buy_piece("D-1");
   const double till_before = till();
@@ -1103,6 +1187,110 @@ TEST_F(StatementEntryActions, APiecesOnlySaleUndoneBringsThePieceItselfBack) {
     EXPECT_FALSE(cash_deal("ProductOut", {piece("P-1", 35000)}, kZeynep).isEmpty());
     EXPECT_EQ(stock_rows(), QStringList{});
     EXPECT_EQ(sold_barcodes(), QStringList{"P-1"});
+  }
+}
+
+// A barcoded bracelet sold from the customer screen and taken back with the box ticked comes back
+// at its own cost, as its row left the stock, never at the other bracelets' average; a sale stored
+// before its movement told the piece gives the card's price.
+TEST_F(StatementEntryActions, APieceTakenBackComesBackAtItsOwnCost) {
+  struct Case {
+    const char* name;
+    bool cash;
+    Undo undo;
+    // Priced anew before the sale: its row, not its card, is what left.
+    std::optional<double> repriced;
+    bool stored_untold;
+  };
+  const Case cases[] = {
+      {"quick entry deleted", false, Undo::Delete, std::nullopt, false},
+      {"quick entry edited", false, Undo::Edit, std::nullopt, false},
+      {"cash sale deleted", true, Undo::Delete, std::nullopt, false},
+      {"cash sale edited", true, Undo::Edit, std::nullopt, false},
+      {"repriced row, quick entry deleted", false, Undo::Delete, 3000.0, false},
+      {"repriced row, cash sale edited", true, Undo::Edit, 3000.0, false},
+      {"older quick sale deleted", false, Undo::Delete, std::nullopt, true},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    // 30,000 for 10.5 g; the two others average 2,852.38 a gram.
+    buy_piece("BLZ001", "Bilezik", 10.5, 2857.1429);
+    buy_piece("BLZ002", "Bilezik", 10.0, 2800);
+    buy_piece("BLZ003", "Bilezik", 11.0, 2900);
+    if (c.repriced)
+      db().execute_non_query(QStringLiteral("UPDATE stock_items SET purchase_price_base = %s WHERE unique_barcode = "
+                                            "'BLZ001'"),
+                             {*c.repriced});
+    const double cost = c.repriced.value_or(2857.1429);
+    const double value_before = stock_value();
+    const QString id = deal_on_screen(c.cash, "ProductOut", "Bilezik", piece("BLZ001", 35000, 10.5));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(piece_row("BLZ001"), "");
+    if (c.stored_untold) forget_what_sales_took();
+
+    undo_line(id, c.undo);
+    EXPECT_EQ(status(), undone_status(c.undo));
+    EXPECT_EQ(piece_row("BLZ001"), "10.5|" + QString::number(cost).toStdString());
+    EXPECT_EQ(piece_row("BLZ002"), "10|2800");
+    EXPECT_EQ(piece_row("BLZ003"), "11|2900");
+    EXPECT_NEAR(stock_value(), value_before, 0.005);
+    const auto card =
+        testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QStringLiteral("BLZ001"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->is_sold);
+    EXPECT_EQ(card->gram, 10.5);
+    EXPECT_EQ(card->buy_price, 2857.1429);
+  }
+}
+
+// A ring sold at 5 g and bought back at 9 g is a 9 g ring: sold again and taken back with the box
+// ticked, it comes back as that sale took it, at its cost a gram. Also when the card was left at
+// the first weight by an older buy-back, and for a sale stored before its movement told the piece.
+TEST_F(StatementEntryActions, APieceBoughtBackAtAnotherWeightComesBackAtThatWeight) {
+  struct Case {
+    const char* name;
+    bool cash;
+    Undo undo;
+    bool card_left_at_first_weight;
+    bool stored_untold;
+  };
+  const Case cases[] = {
+      {"quick entry deleted", false, Undo::Delete, false, false},
+      {"quick entry edited", false, Undo::Edit, false, false},
+      {"cash sale deleted", true, Undo::Delete, false, false},
+      {"cash sale edited", true, Undo::Edit, false, false},
+      {"stale card, quick entry deleted", false, Undo::Delete, true, false},
+      {"stale card, cash sale edited", true, Undo::Edit, true, false},
+      {"older quick sale deleted", false, Undo::Delete, false, true},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    buy_piece("YZK1", "Yüzük", 5.0, 3000);
+    ASSERT_FALSE(deal_on_screen(false, "ProductOut", "Yüzük", piece("YZK1", 17500, 5.0)).isEmpty());
+    // Bought back at 9 g for 27,000: 3,000 a gram.
+    ASSERT_FALSE(deal_on_screen(false, "ProductIn", "Yüzük", piece("YZK1", 27000, 9.0)).isEmpty());
+    ASSERT_EQ(piece_row("YZK1"), "9|3000");
+    const auto card = [this] {
+      return testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QStringLiteral("YZK1"));
+    };
+    EXPECT_EQ(card()->gram, 9.0);
+    if (c.card_left_at_first_weight)
+      db().execute_non_query(QStringLiteral("UPDATE barcode_history SET gram = 5 WHERE barcode = 'YZK1'"));
+    const QString id = deal_on_screen(c.cash, "ProductOut", "Yüzük", piece("YZK1", 31500, 9.0));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(piece_row("YZK1"), "");
+    if (c.stored_untold) forget_what_sales_took();
+
+    undo_line(id, c.undo);
+    EXPECT_EQ(status(), undone_status(c.undo));
+    EXPECT_EQ(piece_row("YZK1"), "9|3000");
+    EXPECT_EQ(stock_value(), 27000);
+    EXPECT_FALSE(card()->is_sold);
+    EXPECT_EQ(card()->gram, c.card_left_at_first_weight ? 5.0 : 9.0);
   }
 }
 

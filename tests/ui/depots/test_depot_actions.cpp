@@ -262,6 +262,30 @@ TEST_F(DepotActions, BulkTransferThroughThePage) {
   EXPECT_EQ(model()->cell_text(0, 3), "2.500 gr");
 }
 
+// Coins move whole through the depot page too: a fraction is refused naming the field, as typed,
+// and moves nothing.
+TEST_F(DepotActions, CoinsMoveWholeThroughThePage) {
+  add_depot("Şube");
+  add_stock("Ziynet", "Çeyrek", 4, 100, "Merkez");
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
+  choose(depot_id("Merkez"));
+
+  for (const char* typed : {"1,5", ",5"}) {
+    fill("Şube", 2, "Çeyrek", QString::fromLatin1(typed));
+    testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
+    ASSERT_TRUE(last_box());
+    EXPECT_EQ(last_box()->text,
+              QStringLiteral("'Miktar' alanı küsurat almaz: \"%1\". Tam sayı yazınız, örneğin 2500.").arg(typed));
+    EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text(), typed);
+    EXPECT_EQ(logs(), 0);
+    EXPECT_EQ(count("stock_items WHERE depot_id = %s", {depot_id("Şube")}), 0);
+  }
+  fill("Şube", 2, "Çeyrek", "2");
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
+  EXPECT_EQ(logs(), 1);
+  EXPECT_EQ(count("stock_items WHERE depot_id = %s AND quantity = 2", {depot_id("Şube")}), 1);
+}
+
 TEST_F(DepotActions, GoldMovesPieceByPieceThroughThePicker) {
   add_depot("Şube");
   for (int i = 1; i <= 4; ++i) add_stock("Product", "Bilezik", 1, 100, "Merkez", QStringLiteral("B%1").arg(i), 5);
@@ -270,7 +294,7 @@ TEST_F(DepotActions, GoldMovesPieceByPieceThroughThePicker) {
 
   fill("Şube", 0, "Bilezik", "1,5");
   testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
-  EXPECT_EQ(last_box()->text, "Altın transferi tam sayı (Adet) olmalıdır.");
+  EXPECT_EQ(last_box()->text, "'Miktar' alanı küsurat almaz: \"1,5\". Tam sayı yazınız, örneğin 2500.");
   fill("Şube", 0, "Bilezik", "5");
   testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
   EXPECT_EQ(last_box()->title, "Yetersiz Stok");

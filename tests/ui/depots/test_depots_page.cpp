@@ -176,16 +176,11 @@ TEST_F(DepotsPageTest, TypeSelectorGoesByPositionUnderAnotherLanguage) {
 TEST_F(DepotsPageTest, QuantityFieldTakesThreeDecimals) {
   open();
   QLineEdit* qty = testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry;
-  // Marks and decimals are kept as typed and judged when the transfer reads them.
-  for (const char* good : {"12,5", "12.125", "", "12.1255", "1.234,5"}) {
-    qty->clear();
-    QTest::keyClicks(qty, good);
-    EXPECT_EQ(qty->text(), QString::fromUtf8(good));
-  }
-  for (const auto& [typed, kept] : {std::pair{"-3", "3"}, std::pair{"a1", "1"}}) {
+  // Every key is kept as typed and judged when the transfer reads it.
+  for (const char* typed : {"12,5", "12.125", "", "12.1255", "1.234,5", "-3", "a1", ",5"}) {
     qty->clear();
     QTest::keyClicks(qty, typed);
-    EXPECT_EQ(qty->text(), QString::fromUtf8(kept)) << typed;
+    EXPECT_EQ(qty->text(), QString::fromUtf8(typed));
   }
 }
 

@@ -303,13 +303,17 @@ TEST_F(FinanceMovements, EditReadsTheTypedAmountAndType) {
     pick_cash(account);
     select_cells({{row_of(id), 2}});
     auto shown = std::make_shared<QString>();
-    testsupport::on_next_modal([&c, shown](QWidget* modal) {
+    auto kept_open = std::make_shared<bool>(false);
+    testsupport::on_next_modal([&c, shown, kept_open](QWidget* modal) {
       auto* dialog = qobject_cast<cash::EditTransactionDialog*>(modal);
       if (!dialog) return modal->close();
       *shown = dialog->amount_entry->text();
       if (!c.typed.isEmpty()) dialog->amount_entry->setText(c.typed);
       if (c.type_index >= 0) dialog->transaction_type_combo->setCurrentIndex(c.type_index);
       dialog->buttons->button(QDialogButtonBox::Ok)->click();
+      // A refused amount keeps the dialog open with what was typed; the test then leaves it.
+      *kept_open = dialog->isVisible();
+      if (*kept_open) dialog->reject();
       return true;
     });
     const int boxes_before = boxes().size();
@@ -318,15 +322,18 @@ TEST_F(FinanceMovements, EditReadsTheTypedAmountAndType) {
     const QVariantMap stored = row("SELECT CAST(amount AS DOUBLE) AS amount, CAST(base_amount AS DOUBLE) AS base_amount, transaction_type "
                                          "FROM financial_transactions WHERE id = %s", {id});
     if (c.saved) {
+      EXPECT_FALSE(*kept_open);
       EXPECT_DOUBLE_EQ(stored.value("amount").toDouble(), *c.saved);
       EXPECT_DOUBLE_EQ(stored.value("base_amount").toDouble(), *c.saved);
       EXPECT_EQ(status(), "Finansal İşlem updated.");
       EXPECT_EQ(boxes().size(), boxes_before);
     } else {
+      EXPECT_TRUE(*kept_open);
       EXPECT_DOUBLE_EQ(stored.value("amount").toDouble(), c.stored_amount);
       ASSERT_EQ(boxes().size(), boxes_before + 1);
-      EXPECT_EQ(last_box()->title, "İşlem hatası");
-      EXPECT_TRUE(last_box()->text.startsWith("İşlem hatası: ")) << last_box()->text.toStdString();
+      EXPECT_EQ(last_box()->title, "Hata");
+      EXPECT_TRUE(last_box()->text.startsWith("'Tutar' ")) << last_box()->text.toStdString();
+      EXPECT_TRUE(last_box()->text.contains("\"abc\"")) << last_box()->text.toStdString();
     }
     EXPECT_EQ(stored.value("transaction_type").toString(), c.saved_type);
   }

@@ -13,6 +13,7 @@
 #include "ui/taxes/taxes_widgets.h"
 #include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/number_fields.h"
 #include "support/window_settled.h"
 
 #include <QDateEdit>
@@ -22,7 +23,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -197,15 +198,8 @@ TEST_F(FinancePages, ScheduledPageAsBuilt) {
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_currency_combo->currentText(), "EUR");
   EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_person_combo->isEditable());
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_target_account_combo->count(), 0);
-  // The amount takes digits and the two marks, judged when it is read; no sign or letter.
-  const QValidator* validator = testsupport::part<MoneyWidgets>(*win).st_amount_entry->validator();
-  ASSERT_NE(validator, nullptr);
-  for (const auto& [typed, ok] : std::vector<std::pair<QString, bool>>{{"12,50", true}, {"12.5", true}, {"", true},
-                                                                      {"-3", false}, {"1.234,5", true}, {"1,234", true}, {"12a", false}}) {
-    QString text = typed;
-    int pos = 0;
-    EXPECT_EQ(validator->validate(text, pos) == QValidator::Acceptable, ok) << typed.toStdString();
-  }
+  // The amount keeps every key and is judged when it is read.
+  ASSERT_EQ(ui::field_places(testsupport::part<MoneyWidgets>(*win).st_amount_entry), 2);
   QTableWidget* table = testsupport::part<MoneyWidgets>(*win).scheduled_transactions_table;
   EXPECT_EQ(table->columnCount(), 7);
   EXPECT_EQ(table->rowCount(), 0);

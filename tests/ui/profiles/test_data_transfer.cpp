@@ -25,7 +25,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QTableWidget>
 #include <QTest>
 
@@ -186,19 +186,13 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
     EXPECT_FALSE(t.combo->isEnabled());
   }
 
-  // The amount field's rule: digits and marks are kept as typed for the reader to judge.
-  const struct {
-    const char* text;
-    bool accepted;
-  } amounts[] = {{"", true},      {"12", true},    {"12,5", true},  {"12.50", true},  {"0.00", true},
-                 {"12.505", true}, {"1.2.3", true}, {"1,2.3", true}, {".5", false}, {",5", false},
-                 {"12a", false},  {"abc", false},  {"-5", false}};
+  // The amount field keeps every key as typed for the reader to judge.
   const QValidator* validator = testsupport::part<TransferWidgets>(w).transfer_finance_amount->validator();
   ASSERT_NE(validator, nullptr);
-  for (const auto& a : amounts) {
-    QString text = QString::fromUtf8(a.text);
+  for (const char* typed : {"", "12,5", "1.2.3", ".5", ",5", "12a", "-5"}) {
+    QString text = QString::fromUtf8(typed);
     int pos = 0;
-    EXPECT_EQ(validator->validate(text, pos) == QValidator::Acceptable, a.accepted) << a.text;
+    EXPECT_EQ(validator->validate(text, pos), QValidator::Acceptable) << typed;
   }
 
   // Room left beside the 260-pixel sidebar on a 1024 x 768 screen.

@@ -86,13 +86,13 @@ TEST_F(StockBundle, EachTypeBuildsItsSixPagesAndTransferForm) {
     QString type;
     QString definitions_title;
     QString quantity_label;
-    QStringList accepted, refused;
+    QStringList accepted;
   } cases[] = {
-      // Whole pieces keep a typed fraction too: it is refused on reading, never joined up.
-      {"Product", "add_product_definition", "Adet:", {"", "12", "1,5", "2,125"}, {"-1", "2a", ",5"}},
-      {"Ziynet", "Ziynet Definitions", "Adet:", {"", "3", "1,5"}, {"-1", "1a"}},
-      // Grams are judged when read, so marks and decimals are kept as typed; a sign or letter is not.
-      {"Scrap", "scrap_definition", "Miktar:", {"", "2,125", "2.5", "7", "2,1255", "1.234,5"}, {"-1", "2a", ",5"}},
+      // Every key is kept as typed and judged on reading: a fraction of a piece is refused then,
+      // never joined up, and ",5" stays ",5", never 5.
+      {"Product", "add_product_definition", "Adet:", {"", "12", "1,5", "2,125", "-1", "2a", ",5"}},
+      {"Ziynet", "Ziynet Definitions", "Adet:", {"", "3", "1,5", "-1", "1a"}},
+      {"Scrap", "scrap_definition", "Miktar:", {"", "2,125", "2.5", "7", "2,1255", "1.234,5", "-1", "2a", ",5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type.toStdString());
@@ -111,11 +111,6 @@ TEST_F(StockBundle, EachTypeBuildsItsSixPagesAndTransferForm) {
       QString t = text;
       int pos = 0;
       EXPECT_EQ(qty->validator()->validate(t, pos), QValidator::Acceptable) << text.toStdString();
-    }
-    for (const QString& text : c.refused) {
-      QString t = text;
-      int pos = 0;
-      EXPECT_EQ(qty->validator()->validate(t, pos), QValidator::Invalid) << text.toStdString();
     }
     auto* form = qobject_cast<QFormLayout*>(bundle->widget(4)->findChild<QGroupBox*>()->layout());
     ASSERT_TRUE(form);
@@ -172,7 +167,8 @@ TEST_F(StockBundle, TransferRefusalsAndBulkMove) {
   } cases[] = {
       {"Ziynet", "Şube", "Çeyrek", "", "Uyarı", "Eksik Bilgi"},
       {"Ziynet", "Merkez", "Çeyrek", "1", "Uyarı", "Depolar farklı olmalı."},
-      {"Ziynet", "Şube", "Çeyrek", "1,5", "Hata", "Ziynet transferi tam sayı (Adet) olmalıdır."},
+      {"Ziynet", "Şube", "Çeyrek", "1,5", "Hata", "'Adet' alanı küsurat almaz: \"1,5\". Tam sayı yazınız, örneğin 2500."},
+      {"Ziynet", "Şube", "Çeyrek", ",5", "Hata", "'Adet' alanı küsurat almaz: \",5\". Tam sayı yazınız, örneğin 2500."},
       {"Ziynet", "Şube", "Çeyrek", "0", "Hata", "Geçersiz miktar."},
       {"Ziynet", "Şube", "Çeyrek", "5", "Yetersiz Stok", "Yetersiz stok! İstenen: 5.0, Mevcut: 4.0"},
       {"Ziynet", "Şube", "Çeyrek", "3", "", ""},

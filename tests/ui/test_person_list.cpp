@@ -1,0 +1,232 @@
+// The person list of the management page on the real server: read off the window's thread, its
+// search typed key by key, the selection through a search and a refill, and the rows after the
+// page's own adds, renames and deletes.
+
+#include "tests/ui/person_screen_fixture.h"
+
+#include "support/config_log.h"
+#include "support/window_parts.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/customers/person_list_read_worker.h"
+#include "ui/widgets/selection_buttons.h"
+
+#include <QItemSelectionModel>
+#include <QTextEdit>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using persontest::PersonScreenTest;
+
+class PersonListTest : public PersonScreenTest {
+ protected:
+  QLineEdit* search() const { return testsupport::part<CustomersWidgets>(*win).contact_search_entry; }
+  QLineEdit* name_entry() const { return testsupport::part<CustomersWidgets>(*win).contact_full_name_entry; }
+  QPushButton* update_button() const { return testsupport::part<CustomersWidgets>(*win).update_person_btn; }
+  QPushButton* delete_button() const { return testsupport::part<CustomersWidgets>(*win).delete_person_btn; }
+
+  void type_key(QLineEdit* entry, const QString& key) {
+    QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, key, Qt::NoModifier);
+  }
+
+  QString selected_id() const { return ui_widgets::selected_row_key(table(), 0); }
+
+  // The numbers the rows carry in the list's margin.
+  QStringList row_numbers() const {
+    QStringList numbers;
+    for (int row = 0; row < table()->model()->rowCount(); ++row)
+      numbers << table()->model()->headerData(row, Qt::Vertical).toString();
+    return numbers;
+  }
+
+  // Until the read a step started (the page's own refresh after a save) has put its rows in.
+  void wait_for_refill(const std::function<void()>& step) {
+    QSignalSpy refilled(crm, &crm::CRMManager::person_list_refilled);
+    step();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refilled.count() > 0 && !crm->person_list_read_pending(); }, 120000));
+  }
+};
+
+TEST_F(PersonListTest, TheSearchTypedKeyByKeyNarrowsAndWidensTheRows) {
+  for (const char* name : {"Mahmut", "Ahmet Mahir", "Zeynep Mahmutoğlu", "İpek Kaya", "Işık Er", "ılgaz"})
+    add_person(QString::fromUtf8(name));
+  refill();
+  const QStringList all = shown();
+  ASSERT_EQ(all, (QStringList{QStringLiteral("Ahmet Mahir"), QStringLiteral("Işık Er"), QStringLiteral("İpek Kaya"),
+                              QStringLiteral("Mahmut"), QStringLiteral("Zeynep Mahmutoğlu"), QStringLiteral("ılgaz")}));
+  struct Step {
+    QString key;  // empty: a backspace
+    QStringList rows;
+    QStringList numbers;
+  };
+  const std::vector<Step> steps = {
+      {QStringLiteral("M"), {all[0], all[3], all[4]}, {"1", "4", "5"}},
+      {QStringLiteral("A"), {all[0], all[3], all[4]}, {"1", "4", "5"}},
+      {QStringLiteral("H"), {all[0], all[3], all[4]}, {"1", "4", "5"}},
+      {QStringLiteral("m"), {all[3], all[4]}, {"4", "5"}},
+      {QStringLiteral("u"), {all[3], all[4]}, {"4", "5"}},
+      {QStringLiteral("t"), {all[3], all[4]}, {"4", "5"}},
+      {QStringLiteral("o"), {all[4]}, {"5"}},
+      {QStringLiteral("x"), {}, {}},
+      {QString(), {all[4]}, {"5"}},
+      {QString(), {all[3], all[4]}, {"4", "5"}},
+      {QString(), {all[3], all[4]}, {"4", "5"}},
+      {QString(), {all[3], all[4]}, {"4", "5"}},
+      {QString(), {all[0], all[3], all[4]}, {"1", "4", "5"}},
+      {QString(), {all[0], all[3], all[4]}, {"1", "4", "5"}},
+      {QString(), {all[0], all[3], all[4]}, {"1", "4", "5"}},
+      {QString(), all, {"1", "2", "3", "4", "5", "6"}},
+      // The locale-free lowering: İ is i and a combining dot, I is i, ı stays apart.
+      {QStringLiteral("İ"), {all[2]}, {"3"}},
+      {QString(), all, {"1", "2", "3", "4", "5", "6"}},
+      {QStringLiteral("I"), {all[0], all[1], all[2]}, {"1", "2", "3"}},
+      {QString(), all, {"1", "2", "3", "4", "5", "6"}},
+      {QStringLiteral("ı"), {all[1], all[5]}, {"2", "6"}},
+  };
+  search()->setFocus();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    if (step.key.isEmpty())
+      QTest::keyClick(search(), Qt::Key_Backspace);
+    else
+      type_key(search(), step.key);
+    SCOPED_TRACE(QStringLiteral("step %1, search \"%2\"").arg(i).arg(search()->text()).toStdString());
+    EXPECT_EQ(shown(), step.rows);
+    EXPECT_EQ(row_numbers(), step.numbers);
+  }
+}
+
+TEST_F(PersonListTest, ASelectionStaysThroughTheSearchAndComesBackWithItsRow) {
+  const QString mahmut = add_person(QStringLiteral("Mahmut"), QStringLiteral("0532"));
+  add_person(QStringLiteral("Ahmet Mahir"));
+  add_person(QStringLiteral("Zeynep"));
+  refill();
+  click_cell(row_of(QStringLiteral("Mahmut")), 1);
+  ASSERT_EQ(name_entry()->text(), QStringLiteral("Mahmut"));
+  name_entry()->setText(QStringLiteral("Mahmut Can"));  // typed into the form, not saved
+
+  search()->setFocus();
+  const auto expect = [&](const char* label, const QStringList& rows, bool selected) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(shown(), rows);
+    EXPECT_EQ(selected_id(), selected ? mahmut : QString());
+    EXPECT_EQ(update_button()->isEnabled(), selected);
+    EXPECT_EQ(delete_button()->isEnabled(), selected);
+    // The form keeps what was typed into it.
+    EXPECT_EQ(name_entry()->text(), QStringLiteral("Mahmut Can"));
+  };
+  type_key(search(), QStringLiteral("m"));
+  expect("m", {QStringLiteral("Ahmet Mahir"), QStringLiteral("Mahmut")}, true);
+  type_key(search(), QStringLiteral("a"));
+  type_key(search(), QStringLiteral("h"));
+  type_key(search(), QStringLiteral("i"));
+  expect("mahi", {QStringLiteral("Ahmet Mahir")}, false);
+  QTest::keyClick(search(), Qt::Key_Backspace);
+  expect("mah", {QStringLiteral("Ahmet Mahir"), QStringLiteral("Mahmut")}, true);
+  QTest::keyClick(search(), Qt::Key_Backspace);
+  QTest::keyClick(search(), Qt::Key_Backspace);
+  QTest::keyClick(search(), Qt::Key_Backspace);
+  expect("empty", {QStringLiteral("Ahmet Mahir"), QStringLiteral("Mahmut"), QStringLiteral("Zeynep")}, true);
+
+  // Hidden by the search, then another row picked: the hidden one does not come back.
+  type_into(search(), QStringLiteral("zey"));
+  click_cell(0, 0);
+  EXPECT_EQ(name_entry()->text(), QStringLiteral("Zeynep"));
+  search()->clear();
+  EXPECT_EQ(table()->model()->index(table()->selectionModel()->selectedIndexes().value(0).row(), 0).data().toString(),
+            QStringLiteral("Zeynep"));
+}
+
+TEST_F(PersonListTest, ARefillKeepsTheRowsShownUntilItsReadIsInAndDropsTheSelectionAtOnce) {
+  add_person(QStringLiteral("Ali"));
+  add_person(QStringLiteral("Veli"));
+  refill();
+  click_cell(0, 0);
+  ASSERT_EQ(name_entry()->text(), QStringLiteral("Ali"));
+  add_person(QStringLiteral("Can"));
+  crm->update_person_list_display();
+  // Nothing of the new read is in before the window's loop turns: it runs on its own thread.
+  EXPECT_TRUE(crm->person_list_read_pending());
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ali"), QStringLiteral("Veli")}));
+  EXPECT_FALSE(table()->selectionModel()->hasSelection());
+  EXPECT_TRUE(name_entry()->text().isEmpty());
+  EXPECT_FALSE(update_button()->isEnabled());
+  QSignalSpy refilled(crm, &crm::CRMManager::person_list_refilled);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refilled.count() > 0; }, 120000));
+  EXPECT_EQ(refilled.first().first().value<QAbstractItemView*>(), table());
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ali"), QStringLiteral("Can"), QStringLiteral("Veli")}));
+}
+
+TEST_F(PersonListTest, ARowPickedWhileTheReadRunsStaysPicked) {
+  add_person(QStringLiteral("Ali"));
+  const QString veli = add_person(QStringLiteral("Veli"), QStringLiteral("0533"));
+  refill();
+  crm->update_person_list_display();
+  click_cell(row_of(QStringLiteral("Veli")), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !crm->person_list_read_pending(); }, 120000));
+  EXPECT_EQ(selected_id(), veli);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_phone_entry->text(), QStringLiteral("0533"));
+  EXPECT_TRUE(update_button()->isEnabled());
+}
+
+TEST_F(PersonListTest, ALaterRefillSupersedesAnEarlierOne) {
+  add_person(QStringLiteral("Ali"));
+  refill();
+  QSignalSpy refilled(crm, &crm::CRMManager::person_list_refilled);
+  crm->update_person_list_display();
+  add_person(QStringLiteral("Veli"));
+  crm->update_person_list_display();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return crm->findChildren<crm::PersonListReadWorker*>().isEmpty(); }, 120000));
+  EXPECT_EQ(refilled.count(), 1);
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ali"), QStringLiteral("Veli")}));
+}
+
+TEST_F(PersonListTest, AFailedReadEmptiesTheListAndIsLogged) {
+  add_person(QStringLiteral("Ali"));
+  refill();
+  testsupport::ConfigLog log;
+  db().execute(QStringLiteral("RENAME TABLE persons TO persons_away"));
+  refill();
+  db().execute(QStringLiteral("RENAME TABLE persons_away TO persons"));
+  EXPECT_TRUE(shown().isEmpty());
+  bool logged = false;
+  for (const testsupport::ConfigLog::Line& line : log.lines())
+    logged |= line.message.startsWith(QStringLiteral("UI refresh call failed (update_person_list_display): "));
+  EXPECT_TRUE(logged);
+  refill();
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("Ali")});
+}
+
+TEST_F(PersonListTest, ThePagesOwnAddRenameAndDeleteShowInTheList) {
+  add_person(QStringLiteral("Zeynep"), QStringLiteral("0533"), QStringLiteral("Çarşı 5\nKat 2"));
+  refill();
+  CustomersWidgets& w = testsupport::part<CustomersWidgets>(*win);
+
+  type_into(w.contact_full_name_entry, QStringLiteral("Ayşe Kaya"));
+  type_into(w.contact_phone_entry, QStringLiteral("0555"));
+  w.contact_address_text_edit->setPlainText(QStringLiteral("Kapalıçarşı\nİç Bedesten"));
+  wait_for_refill([&] { QTest::mouseClick(add_button(), Qt::LeftButton); });
+  EXPECT_TRUE(prompts.calls().isEmpty());
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ayşe Kaya"), QStringLiteral("Zeynep")}));
+  EXPECT_EQ(shown(1), (QStringList{QStringLiteral("0555"), QStringLiteral("0533")}));
+  EXPECT_EQ(shown(2), (QStringList{QStringLiteral("Kapalıçarşı"), QStringLiteral("Çarşı 5")}));
+
+  click_cell(row_of(QStringLiteral("Zeynep")), 2);
+  type_into(w.contact_full_name_entry, QStringLiteral("Ahmet Yıldız"));
+  wait_for_refill([&] { QTest::mouseClick(update_button(), Qt::LeftButton); });
+  EXPECT_TRUE(prompts.calls().isEmpty());
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ahmet Yıldız"), QStringLiteral("Ayşe Kaya")}));
+  EXPECT_EQ(shown(2), (QStringList{QStringLiteral("Çarşı 5"), QStringLiteral("Kapalıçarşı")}));
+  EXPECT_FALSE(table()->selectionModel()->hasSelection());
+
+  click_cell(row_of(QStringLiteral("Ayşe Kaya")), 0);
+  prompts.answer(0);  // "Evet"
+  wait_for_refill([&] { QTest::mouseClick(delete_button(), Qt::LeftButton); });
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("Ahmet Yıldız")});
+  EXPECT_EQ(shown(), live_names());
+  EXPECT_FALSE(delete_button()->isEnabled());
+}
+
+}  // namespace
