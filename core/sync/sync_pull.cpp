@@ -209,6 +209,7 @@ void SyncWorker::pull_from_vps() {
     if (reply.held_back > 0)
       qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);
 
+    if (!_take_back_overtaken(reply.events)) break;
     // Tries of events the cursor has passed are over.
     _refused_event_passes.erase(_refused_event_passes.begin(), _refused_event_passes.upper_bound(cursor_id));
     const auto own_profile = [&](const RemoteEvent& event) {

@@ -140,10 +140,14 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     // A change undone whole takes its before row's stamp back while the row is still as the
     // change left it. Once another version has written it (a pulled change of other columns), or
     // when part of the change stays, the row keeps its stamp; a winner still to be pulled brings
-    // its own. The server's clock never stamps an undo: the row would carry the second the undo
-    // ran in, which no other installation has.
+    // its own. A stock row takes a pulled version with the queued changes on top, so it is as the
+    // change left it while it holds the change's stamp: the change's before stamp is then the
+    // landed version's (the landing rewrote it). The server's clock never stamps an undo: the row
+    // would carry the second the undo ran in, which no other installation has.
     if (columns.count(QLatin1String(kStampColumn))) {
-      if (undone_whole && !outcome.row_moved_on && before.contains(kStampColumn) && holds_after(image->compared)) {
+      const bool as_left = counted && after.contains(kStampColumn) ? holds_after({QLatin1String(kStampColumn)})
+                                                                    : holds_after(image->compared);
+      if (undone_whole && !outcome.row_moved_on && before.contains(kStampColumn) && as_left) {
         sets << db::backquoted(QLatin1String(kStampColumn)) + QStringLiteral(" = %s");
         restored << bound(before[kStampColumn]);
       } else {

@@ -108,6 +108,9 @@ struct PendingOnTop {
   Json columns = Json::object();  // column -> value, the last writer's
   bool removed = false;
   Json booked_again;  // the row a booking after the removal brought, whole
+  // The row's own first change that stamps it: it was made, as the cloud takes it, on the version
+  // landing now, so the stamp it replaces is that version's.
+  std::optional<QueuedChange> first_stamped;
 };
 
 bool is_quantity(const std::string& column) {
@@ -159,6 +162,7 @@ PendingOnTop pending_on_top(const std::vector<QueuedChange>& changes, const QStr
     }
     if (const auto delta = stock_delta(change.action, change.payload)) pending.delta += *delta;
     if (!own || !after) continue;
+    if (!pending.first_stamped && before && after->contains(kStampColumn)) pending.first_stamped = change;
     for (const auto& [column, value] : after->items())
       if (column != "id" && !is_quantity(column) && (!before || !before->contains(column) || before->at(column) != value))
         pending.columns[column] = value;
@@ -190,6 +194,26 @@ void write_on_top(Cursor& cursor, const std::set<QString>& table_columns, const 
                  values);
 }
 
+void rewrite_payload(Cursor& cursor, const QueuedChange& change) {
+  cursor.execute(QStringLiteral("UPDATE local_sync_queue SET payload_json = %s WHERE id = %s"),
+                 {db::encode_sync_payload(change.payload), change.id});
+}
+
+// The queued change that first stamps the row now replaces the landed version's stamp: taken back,
+// it gives the row that stamp, as the cloud holds it, not the one it found when it was made.
+void restamp_first_change(const PendingOnTop& pending, const QString& onto, Cursor& cursor) {
+  if (!pending.first_stamped || !pending.columns.contains(kStampColumn)) return;
+  cursor.execute(QStringLiteral("SELECT updated_at FROM `stock_items` WHERE id = %s"), {onto});
+  const std::optional<Row> landed = cursor.fetchone();
+  if (!landed) return;
+  QueuedChange change = *pending.first_stamped;
+  const Json stamp = db::SyncJSONEncoder::encode(landed->value(QLatin1String(kStampColumn)));
+  Json& before = change.payload["before"];
+  if (before.value(kStampColumn, Json()) == stamp) return;
+  before[kStampColumn] = stamp;
+  rewrite_payload(cursor, change);
+}
+
 // Lands `pending` on the row `onto`: a queued removal takes it away, a booking after it brings it
 // back whole, then the quantities and columns go on top.
 void land_on_top(SyncWorker& worker, const PendingOnTop& pending, const QString& onto, Cursor& cursor) {
@@ -198,6 +222,7 @@ void land_on_top(SyncWorker& worker, const PendingOnTop& pending, const QString&
     return;
   }
   const std::set<QString> columns = worker.db.get_table_columns(QString::fromLatin1(kStockTable));
+  if (pending.booked_again.is_null()) restamp_first_change(pending, onto, cursor);
   if (!pending.booked_again.is_null()) {
     Json row = Json::object();
     for (const auto& [column, value] : pending.booked_again.items())
@@ -257,11 +282,6 @@ bool stays_booked(Cursor& cursor, const QString& row_id, qint64 queue_id, const 
   cursor.execute(QStringLiteral("SELECT 1 FROM local_sync_queue WHERE table_name = %s AND record_id = %s AND id > %s LIMIT 1"),
                  {QString::fromLatin1(kStockTable), row_id, queue_id});
   return cursor.fetchone().has_value();
-}
-
-void rewrite_payload(Cursor& cursor, const QueuedChange& change) {
-  cursor.execute(QStringLiteral("UPDATE local_sync_queue SET payload_json = %s WHERE id = %s"),
-                 {db::encode_sync_payload(change.payload), change.id});
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/records/change_capture.h"
+#include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
 
 #include <QDateTime>
 
 #include <exception>
+#include <map>
+#include <set>
 
 namespace core {
 namespace {
@@ -125,7 +128,93 @@ QString failure_notice(const std::vector<SyncWorker::AnsweredEvent>& events, boo
   return head + QStringLiteral("\nYerel geri alma hatası: ") + error;
 }
 
+// Record ids one queue read asks for at most.
+constexpr int kIdsPerRead = 500;
+
+QString record_key(const QString& table, const QString& record_id) { return table + QLatin1Char('\n') + record_id; }
+
+// Whether the cloud refuses a change made on `before` once it holds `theirs`, another
+// installation's later row (null: the row removed): the rule of the cloud's push.
+bool overtaken(const Json& before, const Json* theirs) {
+  if (!theirs) return true;
+  for (const auto& [column, value] : before.items())
+    if (column != sync_rows::kStampColumn && theirs->contains(column) && theirs->at(column) != value) return true;
+  return false;
+}
+
 }  // namespace
+
+bool SyncWorker::_take_back_overtaken(const std::vector<sync_pull::RemoteEvent>& events) {
+  // A pulled change or removal of a record that an operation still queued here changed too: the
+  // cloud took the other installation's change first, so it will refuse this one (or holds it
+  // already, for one operation made on both). Taken back now, on the rows as it left them, it
+  // ends as the push would end it; landed first, the pulled version would lie under it and the
+  // take-back put back a row the cloud removed.
+  std::map<QString, const sync_pull::RemoteEvent*> first_change;
+  for (const sync_pull::RemoteEvent& event : events) {
+    if (event.record_id.isEmpty() || event.table == QLatin1String("stock_items") || sync_pull::is_profile_event(event) ||
+        (event.action != QLatin1String(db::SYNC_ACTION_UPDATE) && event.action != QLatin1String(db::SYNC_ACTION_DELETE)))
+      continue;
+    first_change.emplace(record_key(event.table, event.record_id), &event);
+  }
+  if (first_change.empty()) return true;
+  QStringList ids;
+  for (const auto& [key, event] : first_change) ids << event->record_id;
+  ids.removeDuplicates();
+  // Operation -> whether the cloud holds it from elsewhere, in queue order of their first overtaken row.
+  std::map<qint64, std::pair<QString, bool>> operations;
+  std::set<QString> seen;
+  for (qsizetype from = 0; from < ids.size(); from += kIdsPerRead) {
+    QStringList marks;
+    Params values;
+    for (const QString& id : ids.mid(from, kIdsPerRead)) {
+      marks << QStringLiteral("%s");
+      values << id;
+    }
+    const Rows rows = db.fetch_all(QLatin1String(sync_rows::kSelectQueuedEvents) + QStringLiteral("WHERE record_id IN (") +
+                                       marks.join(QStringLiteral(", ")) +
+                                       QStringLiteral(") AND action_type IN ('UPDATE', 'DELETE') ORDER BY id ASC"),
+                                   values);
+    for (const Row& row : rows) {
+      const auto found = first_change.find(
+          record_key(row.value(QStringLiteral("table_name")).toString(), row.value(QStringLiteral("record_id")).toString()));
+      if (found == first_change.end()) continue;
+      const sync_pull::RemoteEvent& theirs = *found->second;
+      const QString uuid = row.value(QStringLiteral("transaction_uuid")).toString();
+      const bool elsewhere = !uuid.isEmpty() && uuid == theirs.transaction_uuid;
+      const Json payload = _parse_payload(row.value(QStringLiteral("payload_json")));
+      const auto before = payload.is_object() ? payload.find("before") : payload.end();
+      if (before == payload.end() || !sync_rows::is_filled_object(*before)) continue;
+      const auto after = theirs.payload.find("after");
+      const Json* their_row = after != theirs.payload.end() && sync_rows::is_filled_object(*after) ? &*after : nullptr;
+      if (!elsewhere && !overtaken(*before, their_row)) continue;
+      const QString key = uuid.isEmpty() ? QStringLiteral("#") + row.value(QStringLiteral("id")).toString() : uuid;
+      if (seen.insert(key).second) operations.emplace(row.value(QStringLiteral("id")).toLongLong(), std::pair(uuid, elsewhere));
+    }
+  }
+  for (const auto& [first_id, operation] : operations) {
+    const auto& [uuid, elsewhere] = operation;
+    const Rows rows =
+        uuid.isEmpty()
+            ? db.fetch_all(QLatin1String(sync_rows::kSelectQueuedEvents) + QStringLiteral("WHERE id = %s"), {first_id})
+            : db.fetch_all(QLatin1String(sync_rows::kSelectQueuedEvents) +
+                               QStringLiteral("WHERE transaction_uuid = %s ORDER BY id ASC"),
+                           {uuid});
+    std::vector<AnsweredEvent> taken;
+    for (const Row& row : rows) {
+      if (row.value(QStringLiteral("table_name")).toString() == QLatin1String("profiles")) continue;
+      Json payload = _parse_payload(row.value(QStringLiteral("payload_json")));
+      QString profile = sync_rows::member_text(payload, "profile_id");
+      if (profile.isEmpty()) profile = profile_id;
+      taken.push_back(AnsweredEvent{row, std::move(payload), profile, Json::object()});
+    }
+    qCInfo(lc_config).noquote() << QStringLiteral("Sync pull takes back queued operation %1 before landing: another "
+                                                  "installation changed its record first.")
+                                       .arg(uuid.isEmpty() ? QString::number(first_id) : uuid);
+    if (!_take_back_operation(taken, elsewhere)) return false;
+  }
+  return true;
+}
 
 bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere) {
   if (events.empty()) return true;

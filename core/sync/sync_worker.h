@@ -111,6 +111,10 @@ class SyncWorker : public QThread {
   // installation already (true), whole, in reverse order, and settles its queue rows with one
   // notice, in one transaction (sync_rollback.cpp). False when its rows could not be settled.
   bool _take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere);
+  // Takes back, whole, each queued operation that changed a record one of the pulled `events`
+  // changes or removes first, as the cloud will answer it, before they land. False when one could
+  // not be settled: nothing may land on it.
+  bool _take_back_overtaken(const std::vector<sync_pull::RemoteEvent>& events);
   // Stock quantities travel as what each change did (sync_stock_rebase.cpp): a pulled version of
   // a stock row is the cloud's row, and lands with every change still queued here on top, in
   // queue order: the quantity changes of `of_rows` (the row and the rows merged into it), and the

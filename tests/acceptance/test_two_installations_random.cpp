@@ -812,9 +812,6 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     if (held.empty()) return std::nullopt;
     double price = rng.between(39, 47) * 100.0 + (half ? 4000.0 : 0.0);
     if (held.size() > 1 && rng.one_in(3)) price = held[static_cast<std::size_t>(rng.below(static_cast<int>(held.size())))];
-    // Tills that reprice one depot before they meet take the day's one price, as a shop does.
-    const auto [day, first] = days_price.try_emplace(product + QLatin1Char('|') + depot, price);
-    if (!first) price = day->second;
     Posting p;
     p.text = QStringLiteral("%1 fiyat güncelleme %2 (%3) %4 TL, %5 fiyatta")
                  .arg(till.name, product, depot)
@@ -1577,8 +1574,6 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
   // moved to another depot.
   std::map<const Till*, std::map<QString, int>> held_back;
   std::map<const Till*, std::map<QString, QString>> moved_by;
-  // Per round: the price each product's coins in a depot are repriced to, the same on every till.
-  std::map<QString, double> days_price;
   // Money lines a later round may change; this round's contested lines; the notices the tills
   // whose change of a contested line did not stand are due, in all and at most per till.
   std::vector<QString> money_lines;
@@ -1620,7 +1615,6 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     held_back.clear();
     moved_by.clear();
     claimed.clear();
-    days_price.clear();
     fresh_pieces.clear();
     sold_by.clear();
     pieces_at_start = books.pieces;

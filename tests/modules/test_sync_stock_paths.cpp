@@ -765,6 +765,8 @@ struct LineCase {
   LineKind kind;
   LineChange on_a, on_b;
   bool a_first;
+  // The second till pulls the first one's change before it pushes its own.
+  bool pulled_before_push = false;
 };
 
 class OneLineOnTwoTills : public SyncStockPaths, public testing::WithParamInterface<LineCase> {
@@ -802,6 +804,10 @@ TEST_P(OneLineOnTwoTills, EndsAsTheChangeTheCloudStoredFirst) {
   Side& second = c.a_first ? B : A;
   const LineChange kept = c.a_first ? c.on_a : c.on_b;
   const QStringList books = testsupport::synced_rows(*first.db, kBooks);
+  if (c.pulled_before_push) {
+    first.worker->push_to_vps();
+    second.worker->pull_from_vps();
+  }
   settle(&first);
 
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
@@ -829,7 +835,8 @@ std::vector<LineCase> line_cases() {
   for (const LineKind kind : {LineKind::Money, LineKind::Coins, LineKind::Piece})
     for (const LineChange on_a : {LineChange::Delete, LineChange::Edit})
       for (const LineChange on_b : {LineChange::Delete, LineChange::Edit})
-        for (const bool a_first : {true, false}) out.push_back(LineCase{kind, on_a, on_b, a_first});
+        for (const bool a_first : {true, false})
+          for (const bool pulled_first : {false, true}) out.push_back(LineCase{kind, on_a, on_b, a_first, pulled_first});
   return out;
 }
 
@@ -842,7 +849,8 @@ INSTANTIATE_TEST_SUITE_P(LineChanges, OneLineOnTwoTills, testing::ValuesIn(line_
                            return std::string(c.kind == LineKind::Money   ? "MoneyLine_"
                                               : c.kind == LineKind::Coins ? "CoinLine_"
                                                                           : "PieceLine_") +
-                                  word(c.on_a) + "_against_" + word(c.on_b) + (c.a_first ? "_AFirst" : "_BFirst");
+                                  word(c.on_a) + "_against_" + word(c.on_b) + (c.a_first ? "_AFirst" : "_BFirst") +
+                                  (c.pulled_before_push ? "_PulledBeforePush" : "");
                          });
 
 // A money line of 1,000 TRY edited to 1,200 on A and to 1,500 on B, the till box ticked on both,
@@ -914,6 +922,33 @@ TEST_F(SyncStockPaths, OneLineTakenBackOnBothTillsCountsOnceWithTheCostApart) {
             (QStringList{kTakenBackElsewhere + first_named, kTakenBackElsewhere + named,
                          kTakenBackElsewhere + named}));
   EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+}
+
+// A's edit of a coin line puts its coins back into the row B sells from; B's sale, stamped an hour
+// on, lands on A under the queued edit. B's edit of the line puts its coins back at another average
+// cost, in another row, so the cloud refuses A's edit and no later version of the row comes: taken
+// back, the row ends with B's stamp, as the cloud holds it, not A's edit's.
+TEST_F(SyncStockPaths, AnEditRefusedOverTheOtherTillsSaleLeavesTheRowAsTheCloudHoldsIt) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const QString line = A.give_out(kResat, 2);
+  settle();
+  // Each till's stamps of its own, apart from the row's first one.
+  testsupport::ServerClock a_clock(db_a(), 1), clock(db_b(), 60);
+  ASSERT_TRUE(a_clock.move_by(1));
+  A.edit_to_cash(line, 1200);
+  ASSERT_TRUE(clock.move_by(60));
+  B.sell(kResat, 3);
+  B.worker->push_to_vps();
+  A.worker->pull_from_vps();
+  ASSERT_GT(queued(db_a()), 0);
+  B.coins->add_or_update_stock(kResat, 10, 200, kDepot);
+  B.edit_to_cash(line, 1500);
+  settle(&B);
+  expect_books(kResat, 407);
+  const QStringList told = testsupport::conflict_notices(db_a());
+  ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+  EXPECT_TRUE(told.front().startsWith(kRefusedWhole)) << told.front().toStdString();
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 const QString kYarim = QStringLiteral("Yarım");
