@@ -211,12 +211,12 @@ bool SyncWorker::_take_back_overtaken(const std::vector<sync_pull::RemoteEvent>&
     qCInfo(lc_config).noquote() << QStringLiteral("Sync pull takes back queued operation %1 before landing: another "
                                                   "installation changed its record first.")
                                        .arg(uuid.isEmpty() ? QString::number(first_id) : uuid);
-    if (!_take_back_operation(taken, elsewhere)) return false;
+    if (!_take_back_operation(taken, elsewhere, true)) return false;
   }
   return true;
 }
 
-bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere) {
+bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere, bool overtaken) {
   if (events.empty()) return true;
   // The cloud's naming of the conflicting columns holds for a change alone: a change that is part
   // of an operation goes with the operation.
@@ -243,7 +243,9 @@ bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, 
                                  kept_change(it->payload, record_id, outcome.kept), &cursor);
         done.restored += outcome.restored;
         done.kept += outcome.kept;
-        done.row_moved_on = done.row_moved_on || outcome.row_moved_on;
+        // A change alone taken back before the other version lands: that version is the one kept
+        // (an operation's notice names the line whose other version was kept).
+        done.row_moved_on = done.row_moved_on || outcome.row_moved_on || (overtaken && events.size() == 1);
         if (!booked_again)
           cursor.execute(QStringLiteral("DELETE FROM local_sync_queue WHERE id = %s"), {it->row.value(QStringLiteral("id"))});
       }

@@ -107,10 +107,7 @@ class SyncRepricing : public profiletest::ProfileSyncCloud {
     profile = a().create_local_profile(QStringLiteral("Merkez")).value("id").toString();
     A.load(db_a(), profile);
     for (const QString& name : {kKasa, kVitrin}) stock::DepotManager(*A.data).add_item(core::db::Depot{.name = name});
-    A.worker->_run_profile_reconciliation_if_due(true);
-    B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
-    B.worker->_run_profile_reconciliation_if_due(true);
-    B.load(db_b(), profile);
+    testsupport::share_profile(A, B, db_b(), profile);
     settle();
     ASSERT_TRUE(B.coins->depot_manager.get_id_by_name(kVitrin));
   }

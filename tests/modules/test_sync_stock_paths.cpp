@@ -330,10 +330,7 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
       ASSERT_TRUE(clock.move_by(1));
       A.coins->add_or_update_stock(kCeyrek, 448, 90, kDepot);
     }
-    A.worker->_run_profile_reconciliation_if_due(true);
-    B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
-    B.worker->_run_profile_reconciliation_if_due(true);
-    B.load(db_b(), profile);
+    testsupport::share_profile(A, B, db_b(), profile);
     settle();
     ASSERT_EQ(live(db_b(), kCeyrek), 450);
   }
@@ -409,10 +406,7 @@ TEST_F(SyncStockPaths, SalesOfAPositionBookedOnBothWithClocksApartAllCount) {
   profile = a().create_local_profile(QStringLiteral("Merkez")).value("id").toString();
   A.load(db_a(), profile);
   stock::DepotManager(*A.data).add_item(core::db::Depot{.name = kDepot});
-  A.worker->_run_profile_reconciliation_if_due(true);
-  B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
-  B.worker->_run_profile_reconciliation_if_due(true);
-  B.load(db_b(), profile);
+  testsupport::share_profile(A, B, db_b(), profile);
   settle();
 
   testsupport::ServerClock clock(db_a(), 60);

@@ -101,11 +101,8 @@ class StockPostings : public profiletest::ProfileSyncCloud {
       A.debts->add_item(debt);
       (debt.record_type == QLatin1String("Payable") ? payable : receivable) = debt;
     }
-    B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
-    A.worker->_run_profile_reconciliation_if_due(true);
-    B.worker->_run_profile_reconciliation_if_due(true);
+    testsupport::share_profile(A, B, db_b(), profile);
     ASSERT_EQ(names(db_b()), QStringList{"Merkez"});
-    B.load(db_b(), profile);
     settle();
     ASSERT_EQ(held(db_b()), 10.0);
   }

@@ -6,10 +6,12 @@
 
 #include "core/database/db_adapters.h"
 #include "core/records/sync_support.h"
+#include "core/sync/sync_worker.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
 namespace testsupport {
@@ -27,6 +29,15 @@ inline QStringList synced_rows(core::BaseDBAdapter& db, const QStringList& table
     for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id")))
       out << table + QStringLiteral(": ") + synced_row_text(std::move(row));
   return out;
+}
+
+// B takes the profile A holds through the catalogue reconciliation, then loads it.
+template <class Side>
+void share_profile(Side& a, Side& b, core::BaseDBAdapter& b_db, const QString& profile_id) {
+  a.worker->_run_profile_reconciliation_if_due(true);
+  b.worker = std::make_unique<core::SyncWorker>(b_db, profile_id, nullptr, 1, 8);
+  b.worker->_run_profile_reconciliation_if_due(true);
+  b.load(b_db, profile_id);
 }
 
 // `rounds` rounds in which both installations push, then both pull, A before B each time.
