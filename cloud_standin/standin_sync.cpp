@@ -240,28 +240,48 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
       answer = json{{"status", "ok"}, {"code", "ALREADY_APPLIED"}};
       return false;
     }
-    if (action == "UPDATE" || action == "DELETE") {
-      const json* before = row_of(payload, "before");
+    // A change of a row another device changed or removed meanwhile, made on the row as it was.
+    const auto overtaken = [&](const json& event) {
+      const std::string event_action = upper_trimmed(text_of(event, "action_type"));
+      if (event_action != "UPDATE" && event_action != "DELETE") return false;
+      const std::string event_table = text_of(event, "table_name");
+      const json event_payload =
+          event.contains("payload_json") && event["payload_json"].is_object() ? event["payload_json"] : json::object();
+      const json* before = row_of(event_payload, "before");
+      if (!before) return false;
       // The last event another device left for this record; none when the last one was ours.
-      const auto last = index.last_row.find(row_key(json(profile), json(table), body.value("record_id", json())));
-      const json* theirs = nullptr;
-      bool removed = false;
-      if (last != index.last_row.end() && sync["events"][last->second]["device_id"] != device) {
-        theirs = row_of(sync["events"][last->second]["payload_json"], "after");
-        removed = theirs == nullptr;
-      }
-      // A change of a row another device changed or removed meanwhile, made on the row as it was.
-      if (before && (removed ? table != stock_count::kTable : theirs && stock_count::refuses(table, *before, *theirs))) {
-        answer = conflict;
-        if (!whole_kept) return false;
-        refuse_operation(sync, key, device, transaction_uuid);
-        return true;
-      }
+      const auto last = index.last_row.find(row_key(json(profile), json(event_table), event.value("record_id", json())));
+      if (last == index.last_row.end() || sync["events"][last->second]["device_id"] == device) return false;
+      const json* theirs = row_of(sync["events"][last->second]["payload_json"], "after");
+      return theirs ? stock_count::refuses(event_table, *before, *theirs) : event_table != stock_count::kTable;
+    };
+    if (overtaken(body)) {
+      answer = conflict;
+      if (!whole_kept) return false;
+      refuse_operation(sync, key, device, transaction_uuid);
+      return true;
     }
     if (in_operation) {
       if (!sync["arriving"].contains(key))
         sync["arriving"][key] = json{{"device_id", device}, {"size", operation_size}, {"events", json::array()}};
-      sync["arriving"][key]["events"].push_back(body);
+      json& arrived = sync["arriving"][key]["events"];
+      // An event sent again after a lost reply is held already: counted twice, it would make the
+      // operation look whole before its other events (one of them perhaps refused) arrive.
+      const bool again = std::any_of(arrived.begin(), arrived.end(),
+                                     [&](const json& held) { return held.value("queue_id", json()) == body["queue_id"]; });
+      if (again) {
+        answer = ok();
+        return false;
+      }
+      arrived.push_back(body);
+      // Another device's operation logged while this one was arriving may have changed a row it
+      // changes: it is judged again, whole, as it goes into the log.
+      if (static_cast<long long>(arrived.size()) >= sync["arriving"][key]["size"].get<long long>() &&
+          std::any_of(arrived.begin(), arrived.end(), overtaken)) {
+        answer = conflict;
+        refuse_operation(sync, key, device, transaction_uuid);
+        return true;
+      }
       log_if_whole(sync, key);
     } else {
       log_push(sync, body);

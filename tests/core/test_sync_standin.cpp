@@ -137,6 +137,41 @@ TEST_F(SyncStandinTest, AnOperationIsRefusedWhole) {
   EXPECT_EQ(pull("dev-C", 0)["events"].size(), 2u);
 }
 
+// Two devices edit one line; B's edit is still arriving (its push cut short, then sent again from
+// its first event) when A's edit of the line is logged. B's events sent again count once, and B's
+// edit, judged again as it goes into the log, is refused whole at its last event: one edit stands.
+TEST_F(SyncStandinTest, AnOperationArrivingWhenAnotherDevicesChangeOfItsRowIsLoggedIsRefusedWhole) {
+  const json line{{"id", "l-1"}, {"full_name", "Ayşe"}};
+  EXPECT_EQ(push("dev-A", 1, "ADD", "l-1", nullptr, line), kOk);
+  const auto edit = [&](const std::string& device, int queue_id, const std::string& action, const std::string& record,
+                        json before, json after) {
+    return call("/api/sync/push/index.php",
+                json{{"queue_id", queue_id},
+                     {"transaction_uuid", "tx-edit-" + device},
+                     {"device_id", device},
+                     {"profile_id", kProfile},
+                     {"table_name", "persons"},
+                     {"action_type", action},
+                     {"record_id", record},
+                     {"payload_json", {{"profile_id", kProfile}, {"before", before}, {"after", after}}},
+                     {"db_name", "ridoda_demo"},
+                     {"operation_size", 3}});
+  };
+  EXPECT_EQ(edit("dev-B", 1, "DELETE", "l-1", line, nullptr), kOk);
+  EXPECT_EQ(edit("dev-B", 2, "ADD", "l-b", nullptr, {{"id", "l-b"}}), kOk);
+  EXPECT_EQ(edit("dev-A", 2, "DELETE", "l-1", line, nullptr), kOk);
+  EXPECT_EQ(edit("dev-A", 3, "ADD", "l-a", nullptr, {{"id", "l-a"}}), kOk);
+  EXPECT_EQ(edit("dev-A", 4, "ADD", "m-a", nullptr, {{"id", "m-a"}}), kOk);
+  EXPECT_EQ(standin.sync_events().size(), 4u);
+  EXPECT_EQ(edit("dev-B", 1, "DELETE", "l-1", line, nullptr), kOk);  // sent again: held already
+  EXPECT_EQ(edit("dev-B", 2, "ADD", "l-b", nullptr, {{"id", "l-b"}}), kOk);
+  EXPECT_EQ(standin.sync_events().size(), 4u);
+  EXPECT_EQ(edit("dev-B", 3, "ADD", "m-b", nullptr, {{"id", "m-b"}}), kConflict);
+  EXPECT_EQ(edit("dev-B", 1, "DELETE", "l-1", line, nullptr), kConflict);
+  EXPECT_EQ(standin.sync_events().size(), 4u);
+  EXPECT_EQ(pull("dev-C", 0)["events"].size(), 4u);
+}
+
 // Each writer stamps a row in its own wall-clock time: a stamp that differs alone is no conflict.
 TEST_F(SyncStandinTest, AStampIsNoColumnOfAConflict) {
   const json row_a{{"id", "r-1"}, {"full_name", "Ayşe"}, {"updated_at", "2030-10-27 12:00:00"}};
