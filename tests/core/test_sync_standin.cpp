@@ -46,6 +46,21 @@ class SyncStandinTest : public ::testing::Test {
                      {"payload_json", {{"profile_id", profile}, {"before", before}, {"after", after}, {"meta", json::object()}}},
                      {"db_name", "ridoda_demo"}});
   }
+  // One event of `device`'s operation `transaction` of `size` events.
+  json push_in(const std::string& device, const std::string& transaction, int size, int queue_id,
+               const std::string& action, const std::string& record, json before, json after) {
+    return call("/api/sync/push/index.php",
+                json{{"queue_id", queue_id},
+                     {"transaction_uuid", transaction},
+                     {"device_id", device},
+                     {"profile_id", kProfile},
+                     {"table_name", "persons"},
+                     {"action_type", action},
+                     {"record_id", record},
+                     {"payload_json", {{"profile_id", kProfile}, {"before", before}, {"after", after}}},
+                     {"db_name", "ridoda_demo"},
+                     {"operation_size", size}});
+  }
   json pull(const std::string& device, long long cursor, const std::string& profile = kProfile) {
     return call("/api/sync/pull/index.php", json{{"profile_id", profile},
                                                  {"device_id", device},
@@ -115,19 +130,7 @@ TEST_F(SyncStandinTest, AnOperationIsRefusedWhole) {
   EXPECT_EQ(push("dev-A", 1, "ADD", "r-1", nullptr, row), kOk);
   EXPECT_EQ(push("dev-A", 2, "DELETE", "r-1", row, nullptr), kOk);
   const auto in_operation = [&](int queue_id, const std::string& action, const std::string& record, json before,
-                                json after) {
-    return call("/api/sync/push/index.php",
-                json{{"queue_id", queue_id},
-                     {"transaction_uuid", "tx-edit"},
-                     {"device_id", "dev-B"},
-                     {"profile_id", kProfile},
-                     {"table_name", "persons"},
-                     {"action_type", action},
-                     {"record_id", record},
-                     {"payload_json", {{"profile_id", kProfile}, {"before", before}, {"after", after}}},
-                     {"db_name", "ridoda_demo"},
-                     {"operation_size", 3}});
-  };
+                                json after) { return push_in("dev-B", "tx-edit", 3, queue_id, action, record, before, after); };
   const json other{{"id", "r-2"}, {"full_name", "Fatma"}};
   EXPECT_EQ(in_operation(1, "ADD", "r-2", nullptr, other), kOk);
   EXPECT_EQ(in_operation(2, "UPDATE", "r-1", row, {{"id", "r-1"}, {"full_name", "Ayşe Kaya"}}), kConflict);
@@ -145,17 +148,7 @@ TEST_F(SyncStandinTest, AnOperationArrivingWhenAnotherDevicesChangeOfItsRowIsLog
   EXPECT_EQ(push("dev-A", 1, "ADD", "l-1", nullptr, line), kOk);
   const auto edit = [&](const std::string& device, int queue_id, const std::string& action, const std::string& record,
                         json before, json after) {
-    return call("/api/sync/push/index.php",
-                json{{"queue_id", queue_id},
-                     {"transaction_uuid", "tx-edit-" + device},
-                     {"device_id", device},
-                     {"profile_id", kProfile},
-                     {"table_name", "persons"},
-                     {"action_type", action},
-                     {"record_id", record},
-                     {"payload_json", {{"profile_id", kProfile}, {"before", before}, {"after", after}}},
-                     {"db_name", "ridoda_demo"},
-                     {"operation_size", 3}});
+    return push_in(device, "tx-edit-" + device, 3, queue_id, action, record, before, after);
   };
   EXPECT_EQ(edit("dev-B", 1, "DELETE", "l-1", line, nullptr), kOk);
   EXPECT_EQ(edit("dev-B", 2, "ADD", "l-b", nullptr, {{"id", "l-b"}}), kOk);
@@ -222,17 +215,7 @@ TEST_F(SyncStandinTest, PullGivesOtherDevicesEventsAfterTheCursor) {
 TEST_F(SyncStandinTest, PulledEventsCarryTheirOperationsSizeAndTheFaultsSplitOperations) {
   const auto push_of = [&](const std::string& device, int queue_id, const std::string& operation, int size) {
     const json after{{"id", "r-" + device + std::to_string(queue_id)}, {"full_name", "Ayşe"}};
-    return call("/api/sync/push/index.php",
-                json{{"queue_id", queue_id},
-                     {"transaction_uuid", operation},
-                     {"operation_size", size},
-                     {"device_id", device},
-                     {"profile_id", kProfile},
-                     {"table_name", "persons"},
-                     {"action_type", "ADD"},
-                     {"record_id", after["id"]},
-                     {"payload_json", {{"profile_id", kProfile}, {"before", nullptr}, {"after", after}, {"meta", json::object()}}},
-                     {"db_name", "ridoda_demo"}});
+    return push_in(device, operation, size, queue_id, "ADD", after["id"], nullptr, after);
   };
   for (int queue_id = 1; queue_id <= 3; ++queue_id) EXPECT_EQ(push_of("dev-A", queue_id, "op-A", 3), kOk);
   EXPECT_EQ(push_of("dev-C", 1, "op-C1", 2), kOk);
