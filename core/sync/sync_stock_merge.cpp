@@ -216,12 +216,6 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
     }
     if (!merged_before) _keep_pending_stock_changes({target}, final_keeper(cursor, keeper), cursor);
     _keep_pending_merged_row_columns(target, cursor);
-    // A merged-away row holds nothing at the cloud: what a version left on it goes on to the
-    // keeper in an event of its own, which every till pulls.
-    cursor.execute(QStringLiteral("UPDATE `stock_items` SET quantity = CASE WHEN quantity IS NULL THEN NULL ELSE 0 END, "
-                                  "quantity_gr = CASE WHEN quantity_gr IS NULL THEN NULL ELSE 0 END, ") +
-                       QLatin1String(kKeepStamp) + QStringLiteral(" WHERE id = %s"),
-                   {target});
   };
   const auto merge_into = [&](const QString& natural_id) {
     const bool merged_before = !keeper_here(cursor, natural_id).isEmpty();
