@@ -245,9 +245,8 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
       const std::string event_action = upper_trimmed(text_of(event, "action_type"));
       if (event_action != "UPDATE" && event_action != "DELETE") return false;
       const std::string event_table = text_of(event, "table_name");
-      const json event_payload =
-          event.contains("payload_json") && event["payload_json"].is_object() ? event["payload_json"] : json::object();
-      const json* before = row_of(event_payload, "before");
+      const auto held = event.find("payload_json");
+      const json* before = held != event.end() && held->is_object() ? row_of(*held, "before") : nullptr;
       if (!before) return false;
       // The last event another device left for this record; none when the last one was ours.
       const auto last = index.last_row.find(row_key(json(profile), json(event_table), event.value("record_id", json())));

@@ -145,9 +145,11 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     // landed version's (the landing rewrote it). The server's clock never stamps an undo: the row
     // would carry the second the undo ran in, which no other installation has.
     if (columns.count(QLatin1String(kStampColumn))) {
-      const bool as_left = counted && after.contains(kStampColumn) ? holds_after({QLatin1String(kStampColumn)})
-                                                                    : holds_after(image->compared);
-      if (undone_whole && !outcome.row_moved_on && before.contains(kStampColumn) && as_left) {
+      const auto as_left = [&] {
+        return counted && after.contains(kStampColumn) ? holds_after({QLatin1String(kStampColumn)})
+                                                       : holds_after(image->compared);
+      };
+      if (undone_whole && !outcome.row_moved_on && before.contains(kStampColumn) && as_left()) {
         sets << db::backquoted(QLatin1String(kStampColumn)) + QStringLiteral(" = %s");
         restored << bound(before[kStampColumn]);
       } else {
