@@ -236,6 +236,44 @@ TEST_F(SyncRepricing, AMergeStillQueuedWhenTheOtherTillsMergeOfTheRowLands) {
   expect_alike({row(kLow, "65.0000", "4550.0000"), merged(kHigh, kLow, "4500.0000")}, 0);
 }
 
+// A books coins into the row B's repricing merges away, or sells from it, and B pulls that change
+// before its merge goes: the cloud still holds the row live and hands what A's change did on to
+// the keeper once B's merge arrives, so on B it goes to the keeper at once and the merged row holds
+// nothing, as it ends at the cloud and on A.
+struct OnTheMergedRow {
+  const char* name;
+  bool purchase;
+  const char* kept;
+};
+
+class AChangeOfARowWhoseMergeIsQueued : public SyncRepricing, public testing::WithParamInterface<OnTheMergedRow> {};
+
+TEST_P(AChangeOfARowWhoseMergeIsQueued, ReachesTheKeeperOnEveryTill) {
+  const OnTheMergedRow& change = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  testsupport::ServerClock clock(db_a(), 2);
+  A.book_row(kHigh, 60, 4500);  // the oldest row, which a sale takes from
+  ASSERT_TRUE(clock.move_by(1));
+  A.book_row(kLow, 5, 4450);
+  settle();
+  if (change.purchase)
+    A.buy(5, 4500);
+  else
+    A.sell(3);
+  A.worker->push_to_vps();
+  B.reprice(4550);
+  B.worker->pull_from_vps();
+  EXPECT_EQ(rows(db_b()).join('\n').toStdString(),
+            QStringList({row(kLow, change.kept, "4550.0000"), merged(kHigh, kLow, "4500.0000")}).join('\n').toStdString());
+  settle(false);
+  expect_alike({row(kLow, change.kept, "4550.0000"), merged(kHigh, kLow, "4500.0000")}, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AChangeOfARowWhoseMergeIsQueued,
+                         testing::Values(OnTheMergedRow{"Purchase", true, "70.0000"},
+                                         OnTheMergedRow{"Sale", false, "62.0000"}),
+                         [](const testing::TestParamInfo<OnTheMergedRow>& info) { return std::string(info.param.name); });
+
 // The rows of `ids` as `expected` gives them by id, in id order.
 QStringList in_id_order(std::vector<std::pair<QString, QString>> expected) {
   std::sort(expected.begin(), expected.end());
