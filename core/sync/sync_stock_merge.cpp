@@ -175,14 +175,16 @@ std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_d
 void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type,
                                         const Json& changed_from) {
   const QString row_id = member_text(row_data, "id").trimmed();
-  // The cloud holds the row as a live one still: what this version's change did there reaches
-  // the keeper this installation's merge names once that merge arrives.
+  // A version of a row merged away here that the cloud still holds live: the cloud hands what it
+  // holds on to the keeper once the merge reaches it there, in a change of the keeper's own.
   if (!row_id.isEmpty() && unicode_upper(action_type).trimmed() == QLatin1String(db::SYNC_ACTION_UPDATE) &&
       db::merged_stock_keeper(member_text(row_data, "unique_barcode")).isEmpty()) {
     const QString keeper = keeper_here(cursor, row_id);
-    if (!keeper.isEmpty() && merge_queued_here(cursor, row_id) &&
-        _land_under_queued_merge(row_data, changed_from, final_keeper(cursor, keeper), cursor))
+    // A cycle of merges ending at the row itself makes it live again, with what it holds.
+    if (!keeper.isEmpty() && final_keeper(cursor, keeper) != row_id) {
+      _land_on_merged_row(row_data, cursor);
       return;
+    }
   }
   bool has_id_row = false;
   QString natural_id;

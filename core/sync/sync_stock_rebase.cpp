@@ -356,25 +356,18 @@ void SyncWorker::_keep_pending_merged_row_columns(const QString& merged_row, Cur
   land_on_top(*this, pending, merged_row, cursor);
 }
 
-bool SyncWorker::_land_under_queued_merge(const Json& row_data, const Json& changed_from, const QString& keeper,
-                                          Cursor& cursor) {
-  const std::optional<StockDelta> did =
-      stock_delta(QString::fromLatin1(db::SYNC_ACTION_UPDATE), Json{{"before", changed_from}, {"after", row_data}});
+void SyncWorker::_land_on_merged_row(const Json& row_data, Cursor& cursor) {
   const QString row_id = member_text(row_data, "id").trimmed();
-  if (!did || row_id.isEmpty()) return false;
   cursor.execute(QStringLiteral("SELECT quantity, quantity_gr, unique_barcode, is_deleted FROM `stock_items` WHERE id = %s"),
                  {row_id});
   const std::optional<Row> held = cursor.fetchone();
-  if (!held) return false;
+  if (!held) return;
   // Landed marked as here: as the version has it, it would hold a live row's place in the stock index.
   Json landed = row_data;
   for (const char* column : {"quantity", "quantity_gr", "unique_barcode", "is_deleted"})
     landed[column] = db::SyncJSONEncoder::encode(held->value(QLatin1String(column)));
   _execute_upsert_sql(QString::fromLatin1(kStockTable), landed, cursor);
   _keep_pending_merged_row_columns(row_id, cursor);
-  if (keeper != row_id)
-    write_on_top(cursor, db.get_table_columns(QString::fromLatin1(kStockTable)), keeper, *did, Json::object());
-  return true;
 }
 
 Json SyncWorker::_stock_row_at_queued_price(const Json& row_data, const Json& changed_from, Cursor& cursor) {

@@ -125,11 +125,12 @@ class SyncWorker : public QThread {
   // wrote on top (stamps too: the cloud takes them as the changes arrive there), not their
   // quantities, which go to its keeper; a queued removal removes it.
   void _keep_pending_merged_row_columns(const QString& merged_row, Cursor& cursor);
-  // A pulled change the cloud made on a row before this installation's merge of it, still queued,
-  // reached it: the row holds here what it holds, under its version's other columns, and what the
-  // change did goes on to `keeper` here, as the cloud hands it on when the merge arrives. False
-  // when the change's images give no quantities to hand on.
-  bool _land_under_queued_merge(const Json& row_data, const Json& changed_from, const QString& keeper, Cursor& cursor);
+  // A pulled version of a row merged away here that the cloud holds live still (the merge, this
+  // installation's or another's, comes after it there): the row keeps the quantities it holds
+  // here and its merge, under the version's other columns and its own queued ones. The cloud
+  // hands what the row holds on to the keeper once the merge reaches it, in a change of the
+  // keeper's own that every installation pulls.
+  void _land_on_merged_row(const Json& row_data, Cursor& cursor);
   // A pulled version of a stock row at the price it holds here once it lands, which its
   // natural-key lookup must ask for: the one its own queued changes wrote, or for a change that
   // left the price as it was (`changed_from`, its row before) the row's own here.

@@ -238,8 +238,7 @@ TEST_F(SyncRepricing, AMergeStillQueuedWhenTheOtherTillsMergeOfTheRowLands) {
 
 // A books coins into the row B's repricing merges away, or sells from it, and B pulls that change
 // before its merge goes: the cloud still holds the row live and hands what A's change did on to
-// the keeper once B's merge arrives, so on B it goes to the keeper at once and the merged row holds
-// nothing, as it ends at the cloud and on A.
+// the keeper once B's merge arrives, so the merged row keeps nothing on B, as at the cloud and on A.
 struct OnTheMergedRow {
   const char* name;
   bool purchase;
@@ -263,8 +262,6 @@ TEST_P(AChangeOfARowWhoseMergeIsQueued, ReachesTheKeeperOnEveryTill) {
   A.worker->push_to_vps();
   B.reprice(4550);
   B.worker->pull_from_vps();
-  EXPECT_EQ(rows(db_b()).join('\n').toStdString(),
-            QStringList({row(kLow, change.kept, "4550.0000"), merged(kHigh, kLow, "4500.0000")}).join('\n').toStdString());
   settle(false);
   expect_alike({row(kLow, change.kept, "4550.0000"), merged(kHigh, kLow, "4500.0000")}, 1);
 }
