@@ -112,6 +112,15 @@ class SyncRepricing : public profiletest::ProfileSyncCloud {
     ASSERT_TRUE(B.coins->depot_manager.get_id_by_name(kVitrin));
   }
 
+  // A books Kasa's two rows, both tills take them: kHigh at 4,500 first (the oldest, which a sale
+  // takes from), a second later kLow at 4,450.
+  void book_two_rows(testsupport::ServerClock& clock, double high, double low) {
+    A.book_row(kHigh, high, 4500);
+    ASSERT_TRUE(clock.move_by(1));
+    A.book_row(kLow, low, 4450);
+    settle();
+  }
+
   // Every queued change of both out and every pulled change in, `first` pushing first.
   void settle(bool a_first = true) { testsupport::settle_sides(a_first ? A : B, a_first ? B : A, 3); }
 
@@ -189,10 +198,7 @@ TEST_P(ASaleQueuedOnARowMergedAway, EndsWithTheCloudsStampOnBothTills) {
   const int sent_before = GetParam();
   ASSERT_NO_FATAL_FAILURE(open_shop());
   testsupport::ServerClock clock(db_a(), 63);
-  A.book_row(kHigh, 5, 4500);  // the oldest row, which the sales take from
-  ASSERT_TRUE(clock.move_by(1));
-  A.book_row(kLow, 60, 4450);
-  settle();
+  ASSERT_NO_FATAL_FAILURE(book_two_rows(clock, 5, 60));
   A.reprice(4550);
   A.worker->push_to_vps();
   ASSERT_TRUE(clock.move_by(60));
@@ -222,10 +228,7 @@ INSTANTIATE_TEST_SUITE_P(SentBefore, ASaleQueuedOnARowMergedAway, testing::Value
 TEST_F(SyncRepricing, AMergeStillQueuedWhenTheOtherTillsMergeOfTheRowLands) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
   testsupport::ServerClock clock(db_a(), 62);
-  A.book_row(kHigh, 5, 4500);
-  ASSERT_TRUE(clock.move_by(1));
-  A.book_row(kLow, 60, 4450);
-  settle();
+  ASSERT_NO_FATAL_FAILURE(book_two_rows(clock, 5, 60));
   A.reprice(4550);
   ASSERT_TRUE(clock.move_by(60));
   B.reprice(4550);
@@ -251,10 +254,7 @@ TEST_P(AChangeOfARowWhoseMergeIsQueued, ReachesTheKeeperOnEveryTill) {
   const OnTheMergedRow& change = GetParam();
   ASSERT_NO_FATAL_FAILURE(open_shop());
   testsupport::ServerClock clock(db_a(), 2);
-  A.book_row(kHigh, 60, 4500);  // the oldest row, which a sale takes from
-  ASSERT_TRUE(clock.move_by(1));
-  A.book_row(kLow, 5, 4450);
-  settle();
+  ASSERT_NO_FATAL_FAILURE(book_two_rows(clock, 60, 5));
   if (change.purchase)
     A.buy(5, 4500);
   else
