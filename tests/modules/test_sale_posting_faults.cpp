@@ -7,6 +7,7 @@
 #include "cloud_standin/loopback_server.h"
 #include "core/config.h"
 #include "modules/cash/currency_manager.h"
+#include "support/other_session.h"
 #include "support/test_database.h"
 
 #include <QDate>
@@ -340,35 +341,6 @@ TEST_F(SaleFaults, LongProductSummaryIsCut) {
   EXPECT_FALSE(desc.contains("tax_snapshot"));
 }
 
-// A second session of the shop's database, as another till or the sync worker would hold one.
-class OtherSession {
- public:
-  explicit OtherSession(const QString& database) {
-    connection_ = std::make_unique<core::detail::DirectConnection>(testsupport::admin_connect_options(database));
-    cursor_ = connection_->cursor();
-    cursor_->execute(QStringLiteral("START TRANSACTION"));
-  }
-  ~OtherSession() { connection_->rollback(); }
-  void run(const QString& statement) { cursor_->execute(statement); }
-
- private:
-  std::unique_ptr<core::detail::DirectConnection> connection_;
-  std::unique_ptr<core::Cursor> cursor_;
-};
-
-void wait_for_lock_wait() {
-  core::detail::DirectConnection probe(testsupport::admin_connect_options());
-  auto cursor = probe.cursor();
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 60000) {
-    cursor->execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_current_waits'"));
-    if (cursor->fetchone()->value(QStringLiteral("Value")).toLongLong() > 0) return;
-    QThread::msleep(50);
-  }
-  ADD_FAILURE() << "the posting never waited for the other session's lock";
-}
-
 // The reply to COMMIT never arrives: the posting looks its sale row up to say what happened.
 TEST_F(SaleFaults, LostCommitReplyIsSettledByTheSaleRow) {
   const QMap<QString, qint64> before = counts();
@@ -436,7 +408,7 @@ TEST_F(SaleFaults, LockWaitAndDeadlockAreDatabaseFailuresNotShortages) {
   };
 
   {
-    OtherSession other(database_name());
+    testsupport::OtherSession other(database_name());
     other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük' FOR UPDATE"));
     expect_database_text(service, QStringLiteral("Lock wait timeout exceeded"));
   }
@@ -445,7 +417,7 @@ TEST_F(SaleFaults, LockWaitAndDeadlockAreDatabaseFailuresNotShortages) {
     testsupport::run_admin_statement(QStringLiteral("CREATE TABLE `") + database_name() +
                                      QStringLiteral("`.heavy (id INT PRIMARY KEY)"));
     testsupport::run_admin_statement(QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 50"));
-    OtherSession other(database_name());
+    testsupport::OtherSession other(database_name());
     other.run(QStringLiteral("INSERT INTO heavy SELECT seq FROM seq_1_to_500"));
     // By its key: a scan would lock the rings' rows as well.
     const QString piece = db().fetch_one(QStringLiteral("SELECT id FROM stock_items WHERE unique_barcode = 'B-100'"))
@@ -454,7 +426,7 @@ TEST_F(SaleFaults, LockWaitAndDeadlockAreDatabaseFailuresNotShortages) {
     other.run(QStringLiteral("SELECT id FROM stock_items WHERE id = '%1' FOR UPDATE").arg(piece));
     sales::TransactionService& patient = make_service();
     std::thread posting([&] { expect_database_text(patient, QStringLiteral("Deadlock found")); });
-    wait_for_lock_wait();
+    EXPECT_TRUE(testsupport::some_session_waits_for_a_lock()) << "the posting never waited for the other session's lock";
     other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük' FOR UPDATE"));
     posting.join();
   }

@@ -33,6 +33,7 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/tax/tax_managers.h"
+#include "support/other_session.h"
 #include "support/screenshot.h"
 #include "support/test_database.h"
 #include "support/window_parts.h"
@@ -58,33 +59,6 @@ using countertest::paying;
 using Json = sales::Json;
 
 using countertest::kVitrin;
-
-// A session of its own holding row locks until it goes.
-class OtherSession {
- public:
-  explicit OtherSession(const QString& database)
-      : connection_(std::make_unique<core::detail::DirectConnection>(testsupport::admin_connect_options(database))),
-        cursor_(connection_->cursor()) {
-    cursor_->execute(QStringLiteral("START TRANSACTION"));
-  }
-  ~OtherSession() { connection_->rollback(); }
-  void run(const QString& statement) { cursor_->execute(statement); }
-
- private:
-  std::unique_ptr<core::detail::DirectConnection> connection_;
-  std::unique_ptr<core::Cursor> cursor_;
-};
-
-bool some_session_waits_for_a_lock() {
-  core::detail::DirectConnection probe(testsupport::admin_connect_options());
-  auto cursor = probe.cursor();
-  return QTest::qWaitFor(
-      [&cursor] {
-        cursor->execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_current_waits'"));
-        return cursor->fetchone()->value(QStringLiteral("Value")).toLongLong() > 0;
-      },
-      60000);
-}
 
 const QStringList kPostingTables = {"stock_items",   "barcode_history", "stock_movements",  "financial_transactions",
                                     "customer_history_events", "sales", "tax_applications", "local_sync_queue",
@@ -506,11 +480,11 @@ TEST_F(CounterComplete, OnePostingAtATime) {
   cart("Scrap", "Sale").push_back(coin_line("22 Ayar Hurda", 1, 10, "TRY"));
   modals.pay = paying("cash - Ana Kasa", "1000");
   {
-    OtherSession other(database_name());
+    testsupport::OtherSession other(database_name());
     other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Çeyrek' FOR UPDATE"));
     complete("Ziynet", "Sale");
     ASSERT_TRUE(testsupport::part<CounterWidgets>(*win)._tx_worker);
-    ASSERT_TRUE(some_session_waits_for_a_lock());
+    ASSERT_TRUE(testsupport::some_session_waits_for_a_lock());
     ASSERT_TRUE(testsupport::part<CounterWidgets>(*win)._tx_worker &&
                 testsupport::part<CounterWidgets>(*win)._tx_worker->isRunning());
     complete("Scrap", "Sale");

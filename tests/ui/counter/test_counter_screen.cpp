@@ -7,6 +7,7 @@
 #include "core/database/db_adapters.h"
 #include "core/records/records_people.h"
 #include "modules/crm/person_manager.h"
+#include "support/other_session.h"
 #include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/window/main_window.h"
@@ -48,10 +49,16 @@ TEST_F(CounterScreenOfTheWindow, AddedThroughTheWindowCompletedThroughTheScreen)
   modals.pay = countertest::paying("cash - Ana Kasa", "2000");
   widget<QComboBox>("Ziynet", "Sale", "person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
   win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
-  screen->_complete_transaction("Ziynet", "Sale");
-  ASSERT_TRUE(win->_tx_worker);
-  EXPECT_EQ(win->_tx_worker.data(), screen->counter_widgets._tx_worker.data());
-  EXPECT_EQ(win->_loading_depth, 1);
+  // The posting waits on the coins' stock row, held here, so it is still running when the screen
+  // hands back: a quick posting would otherwise be over within the overlay's own repaint.
+  {
+    testsupport::OtherSession other(database_name());
+    other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Çeyrek' FOR UPDATE"));
+    screen->_complete_transaction("Ziynet", "Sale");
+    ASSERT_TRUE(win->_tx_worker);
+    EXPECT_EQ(win->_tx_worker.data(), screen->counter_widgets._tx_worker.data());
+    EXPECT_EQ(win->_loading_depth, 1);
+  }
   ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_tx_worker; }, 60000));
   EXPECT_EQ(win->_loading_depth, 0);
   EXPECT_EQ(modals.seen, QStringList{"PaymentDialog"});
