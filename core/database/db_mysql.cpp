@@ -80,9 +80,9 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       // reports of a short period range over the date.
       {"tax_applications", "idx_tax_app_created", "created_at, profile_id"},
       {"service_jobs", "idx_service_jobs_start", "start_date, profile_id"},
-      // A pulled stock change looks up what is still queued on its row; a week's backlog would
-      // otherwise be read whole for every one.
-      {"local_sync_queue", "idx_local_sync_queue_record", "table_name, record_id"},
+      // A pulled change looks up what is still queued on its record, by table or by ids alone; a
+      // week's backlog would otherwise be read whole for every one.
+      {"local_sync_queue", "idx_local_sync_queue_record", "record_id, table_name"},
   };
   return rows;
 }
