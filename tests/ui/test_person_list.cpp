@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -181,6 +182,29 @@ TEST_F(PersonListTest, ALaterRefillSupersedesAnEarlierOne) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return crm->findChildren<crm::PersonListReadWorker*>().isEmpty(); }, 120000));
   EXPECT_EQ(refilled.count(), 1);
   EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ali"), QStringLiteral("Veli")}));
+}
+
+TEST_F(PersonListTest, ABurstOfRefillsReadsOneAtATimeAndShowsTheLast) {
+  // A stopped read holds its connection until the server has ended it; a read per refill of a
+  // burst (a sync bringing persons in) would take the whole pool from everyone else.
+  testsupport::ConfigLog log;
+  int most_running = 0;
+  for (int i = 0; i < 120; ++i) {
+    add_person(QStringLiteral("Kişi %1").arg(i, 3, 10, QLatin1Char('0')));
+    crm->update_person_list_display();
+    int running = 0;
+    for (const crm::PersonListReadWorker* read : crm->findChildren<crm::PersonListReadWorker*>())
+      running += read->isRunning() ? 1 : 0;
+    most_running = std::max(most_running, running);
+    if (i % 2 == 0) QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !crm->person_list_read_pending(); }, 120000));
+  EXPECT_EQ(most_running, 1);
+  ASSERT_EQ(shown().size(), 120);
+  EXPECT_EQ(shown().last(), QStringLiteral("Kişi 119"));
+  for (const testsupport::ConfigLog::Line& line : log.lines())
+    EXPECT_FALSE(line.message.startsWith(QStringLiteral("UI refresh call failed"))) << line.message.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return crm->findChildren<crm::PersonListReadWorker*>().isEmpty(); }, 120000));
 }
 
 TEST_F(PersonListTest, AFailedReadEmptiesTheListAndIsLogged) {

@@ -39,12 +39,28 @@ class DatabaseReadThread : public QThread {
   std::unique_ptr<core::QueryCancel> cancel_;
 };
 
+// Gives up the read `current` holds: a running one is stopped and its result dropped; one still
+// waiting for its turn never runs.
+template <class Worker>
+void stop_database_read(QPointer<Worker>& current) {
+  Worker* const read = current.data();
+  current = nullptr;
+  if (!read) return;
+  read->stop();
+  if (!read->isRunning() && !read->isFinished()) read->deleteLater();
+}
+
 // Starts `worker` as a child of `owner` (so that the owner going stops and waits for it) in place
-// of the read `current` held, which is stopped and whose result is dropped. `take` gets the worker
-// on the owner's thread once it finished, while it is still the current one.
+// of the read `current` held, which is given up. `take` gets the worker on the owner's thread once
+// it finished, while it is still the current one.
+//
+// A stopped read runs on until the server has ended its statement, holding a connection of the
+// pool. So a read of the same kind still ending makes `worker` wait for it: a burst of refreshes
+// then runs one read at a time and the last one asked for, instead of a read per refresh that
+// empties the pool for every other caller.
 template <class Worker, class Take>
 void start_database_read(QObject* owner, QPointer<Worker>& current, Worker* worker, Take take) {
-  if (current) current->stop();
+  stop_database_read(current);
   worker->setParent(owner);
   current = worker;
   QObject::connect(worker, &QThread::finished, owner, [&current, worker, take] {
@@ -53,5 +69,15 @@ void start_database_read(QObject* owner, QPointer<Worker>& current, Worker* work
     current = nullptr;
     take(*worker);
   });
-  worker->start();
+  // A read given up while it waited is never started, even with its turn already on its way.
+  const auto start_once = [&current, worker] {
+    if (worker == current && !worker->isRunning() && !worker->isFinished()) worker->start();
+  };
+  for (Worker* other : owner->template findChildren<Worker*>(Qt::FindDirectChildrenOnly)) {
+    if (other == worker || !other->isRunning()) continue;
+    // Connected before it is asked again, so an end in between is not missed.
+    QObject::connect(other, &QThread::finished, worker, start_once);
+    if (other->isRunning()) return;
+  }
+  start_once();
 }

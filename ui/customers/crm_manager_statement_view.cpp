@@ -58,10 +58,7 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
       !w.lbl_alacakli_val)
     return;
   // Whatever a read under way brings is for a screen no longer asked for.
-  if (statement_read_) {
-    statement_read_->stop();
-    statement_read_ = nullptr;
-  }
+  stop_database_read(statement_read_);
 
   const QString raw_name = combo->currentText().trimmed();
   std::optional<QString> person_name;
