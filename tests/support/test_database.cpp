@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -22,10 +23,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -100,8 +104,78 @@ std::unique_ptr<MemoryFollower>& follower() {
 void use_program_server() { g_program_server = true; }
 bool program_server_in_use() { return g_program_server; }
 
+namespace {
+
+// The ports the kernel hands to outgoing connections, as it says; its usual range when unreadable.
+std::pair<int, int> outgoing_port_range() {
+  QFile file(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+  if (file.open(QIODevice::ReadOnly)) {
+    const QStringList parts = QString::fromLatin1(file.readAll()).simplified().split(QLatin1Char(' '));
+    bool low_ok = false;
+    bool high_ok = false;
+    const int low = parts.value(0).toInt(&low_ok);
+    const int high = parts.value(1).toInt(&high_ok);
+    if (low_ok && high_ok && low <= high) return {low, high};
+  }
+  return {32768, 60999};
+}
+
+bool tcp_port_bindable(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+// Holds `port` for this process by an abstract socket named after it, which goes with the
+// process; -1 when another process holds it.
+int hold_port(int port) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QByteArrayLiteral("ridoda-test-port-") + QByteArray::number(port);
+  std::memcpy(address.sun_path + 1, name.constData(), static_cast<std::size_t>(name.size()));
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 int free_tcp_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Outside the outgoing range, so a killed server's port is not a client socket's by the time it
+  // starts again; held for the process, so no other test process picks it meanwhile.
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  const auto [outgoing_low, outgoing_high] = outgoing_port_range();
+  int low = 15000;
+  int high = outgoing_low - 1;
+  if (high - low < 1000) {
+    low = outgoing_high + 1;
+    high = 65535;
+  }
+  if (high - low >= 1000) {
+    const int span = high - low + 1;
+    const int first = static_cast<int>(QRandomGenerator::system()->bounded(span));
+    for (int step = 0; step < span; ++step) {
+      const int port = low + (first + step) % span;
+      const int held = hold_port(port);
+      if (held < 0) continue;
+      if (tcp_port_bindable(port)) return port;  // the holding socket stays open until the process ends
+      ::close(held);
+    }
+  }
+  // No range beside the outgoing one: a port the kernel picks.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

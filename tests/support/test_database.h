@@ -32,7 +32,8 @@ core::EmbeddedDBManager& test_server_manager();
 // Connection settings for the test server (as get_unified_db_config gives them for the program).
 QVariantMap test_db_config();
 
-// A TCP port on 127.0.0.1 that nothing listened on a moment ago.
+// A TCP port on 127.0.0.1 that nothing listened on a moment ago, kept from every other test
+// process and from outgoing connections for as long as this process runs.
 int free_tcp_port();
 
 // Call before the server starts (benchmarks do, before main): the process's server then runs
