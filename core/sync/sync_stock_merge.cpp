@@ -175,9 +175,11 @@ std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_d
 void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type,
                                         const Json& changed_from) {
   const QString row_id = member_text(row_data, "id").trimmed();
+  // Empty for a restore.
+  const QString action = unicode_upper(action_type).trimmed();
   // A version of a row merged away here that the cloud still holds live: the cloud hands what it
   // holds on to the keeper once the merge reaches it there, in a change of the keeper's own.
-  if (!row_id.isEmpty() && unicode_upper(action_type).trimmed() == QLatin1String(db::SYNC_ACTION_UPDATE) &&
+  if (!row_id.isEmpty() && action == QLatin1String(db::SYNC_ACTION_UPDATE) &&
       db::merged_stock_keeper(member_text(row_data, "unique_barcode")).isEmpty()) {
     const QString keeper = keeper_here(cursor, row_id);
     // A cycle of merges ending at the row itself makes it live again, with what it holds.
@@ -192,7 +194,7 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   // repricing of it is still queued, holds the repriced position here, not the one it left: looked
   // up or written at the old one it would meet the row booked there since (in the stock index too)
   // and merge two rows the cloud keeps apart.
-  const Json positioned = action_type.trimmed().isEmpty() ? row_data : _stock_row_at_queued_price(row_data, changed_from, cursor);
+  const Json positioned = action.isEmpty() ? row_data : _stock_row_at_queued_price(row_data, changed_from, cursor);
   const auto [lookup, lookup_values] = natural_key_lookup(positioned, true, QStringLiteral("id"));
   if (!row_id.isEmpty() && !lookup.isEmpty()) {
     // Both questions in one round trip: is the incoming id here, and which row holds the position.
@@ -211,11 +213,11 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   }
   // Only a newly booked position without a barcode adds to what is held; every other event
   // carries the sender's whole row, and a restore (no action) must never add.
-  const bool add_quantities = unicode_upper(action_type).trimmed() == QLatin1String(db::SYNC_ACTION_ADD) &&
+  const bool add_quantities = action == QLatin1String(db::SYNC_ACTION_ADD) &&
                               !has_id_row && member_text(row_data, "unique_barcode").trimmed().isEmpty();
   // A pulled version replaces the row's quantities; what this installation changed and has not
   // sent yet stays on top of it (a restore, or an ADD that adds, keeps the row's own).
-  const bool keeps_pending = !action_type.trimmed().isEmpty() && !add_quantities;
+  const bool keeps_pending = !action.isEmpty() && !add_quantities;
   // A row merged away by a repricing holds nothing: what is queued on it belongs to its keeper,
   // from the version that brings the merge on; the keeper lands with it on top.
   const auto keep_pending = [&](const QString& target, bool merged_before) {
@@ -248,7 +250,7 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   // (whatever reaches a merged row there goes on to its keeper).
   // A restore (no action) puts one row back as it was and moves no count.
   const auto meets = [&](const QString& other) {
-    return !action_type.trimmed().isEmpty() && !row_id.isEmpty() && other != row_id &&
+    return !action.isEmpty() && !row_id.isEmpty() && other != row_id &&
            counts_position(member_text(row_data, "unique_barcode"), member_text(row_data, "is_deleted")) &&
            counts_position_here(cursor, other);
   };

@@ -120,16 +120,17 @@ std::pair<int, int> outgoing_port_range() {
   return {32768, 60999};
 }
 
-bool tcp_port_bindable(int port) {
+// A TCP socket bound to `port` on 127.0.0.1 (0: one the kernel picks), or -1.
+int bound_loopback_socket(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
   ::close(fd);
-  return bound;
+  return -1;
 }
 
 // Holds `port` for this process by an abstract socket named after it, which goes with the
@@ -170,21 +171,21 @@ int free_tcp_port() {
       const int port = low + (first + step) % span;
       const int held = hold_port(port);
       if (held < 0) continue;
-      if (tcp_port_bindable(port)) return port;  // the holding socket stays open until the process ends
+      const int probe = bound_loopback_socket(port);
+      if (probe >= 0) {
+        ::close(probe);
+        return port;  // the holding socket stays open until the process ends
+      }
       ::close(held);
     }
   }
   // No range beside the outgoing one: a port the kernel picks.
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = bound_loopback_socket(0);
+  if (fd < 0) return 0;
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  socklen_t length = sizeof address;
   int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) port = ntohs(address.sin_port);
-  }
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) port = ntohs(address.sin_port);
   ::close(fd);
   return port;
 }
