@@ -114,9 +114,9 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
     const QString line_id = core::db::new_record_id();
     std::optional<double> taken_cost;
     if (flag(data, QStringLiteral("affect_real"), true) && is_stock_mode(mode)) {
-      taken_cost = apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name, outgoing,
-                          quote.unit_price, quote.unit_price, quote.line_total, at.iso_text,
-                          QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), line_id, cursor);
+      taken_cost = apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name,
+                                       outgoing, quote.unit_price, quote.unit_price, quote.line_total, at.iso_text,
+                                       QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), line_id, cursor);
       log_entry_movement(services, mode, stock_data, person_name, outgoing, cursor);
     }
     post_account_parts(services, breakdown, outgoing, product.value_or(QString()), person_name, at.day_text, line_id,

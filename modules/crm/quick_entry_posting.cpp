@@ -106,8 +106,8 @@ void post_stock_entry(const QuickEntryServices& services, const QString& mode, c
   const QString line_id = core::db::new_record_id();
   std::optional<double> taken_cost;
   if (flag(data, QStringLiteral("affect_real"), true)) {
-    taken_cost = apply_stock_effects(services, stock_mgr, mode, data, person_name, outgoing, unit_price, unit_price_base,
-                        total_base, at.iso_text, line_id, cursor);
+    taken_cost = apply_stock_effects(services, stock_mgr, mode, data, person_name, outgoing, unit_price,
+                                     unit_price_base, total_base, at.iso_text, line_id, cursor);
   }
   if (!entry.items.isEmpty() && flag(data, QStringLiteral("affect_cash"), true)) {
     _apply_exchange_cash_rows(services, person_name, entry_date_text(data), mode,
