@@ -977,11 +977,11 @@ class ContestThenRepricing : public SyncStockPaths, public testing::WithParamInt
   }
 };
 
-// 20 Yarım at 100 and 10 at 200 in the depot; 5 sold on Ayşe's account, a line both tills hold.
-// A takes the line back or edits it into cash, B does the other or the same and then reprices the
-// depot, merging its rows, before they meet; A's change reaches the cloud first. B's change put the
-// 5 coins back in a row of its own (the depot's average cost, 140) which its merge moved on to the
-// keeper, or kept: B's take-back takes them from where they are now, and its merge reaches the
+// 20 Yarım at 100 and 10 at 200 in the depot; 5 sold on Ayşe's account, a line both tills hold,
+// stored before lines kept what their coins cost. A takes the line back or edits it into cash, B
+// does the other or the same and then reprices the depot, merging its rows, before they meet; A's
+// change reaches the cloud first. B's change put the 5 coins back in a row of its own (the depot's
+// average cost, 140) which its merge moved on to the keeper, or kept: B's take-back takes them from where they are now, and its merge reaches the
 // cloud without them. Both tills end with the same rows, 30 coins in the kept row, nothing in a
 // merged row, A's change of the line alone and one notice on B.
 TEST_P(ContestThenRepricing, TheTakeBackFollowsTheMerge) {
@@ -997,6 +997,11 @@ TEST_P(ContestThenRepricing, TheTakeBackFollowsTheMerge) {
   const QString line = A.give_out(kYarim, 5);
   settle();
   ASSERT_EQ(live(db_b(), kYarim), 25);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()})
+    ASSERT_EQ(db->execute_non_query("UPDATE customer_history_events SET description = "
+                                    "JSON_REMOVE(description, '$.main_cost') WHERE id = %s",
+                                    {line}),
+              1);
   const QString named = line_named(db_a(), line);
   const double start = money_in_till(db_a());
   const auto change = [&](Side& side, LineChange how) {
