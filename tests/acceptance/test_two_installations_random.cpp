@@ -87,6 +87,7 @@ constexpr int kRounds = 6;
 constexpr int kSettlePasses = 40;
 const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242, 3, 9};
 const std::vector<std::uint64_t> kTwoTillSeeds{2027, 1, 4, 7};
+const std::vector<std::uint64_t> kAwayAtTimesSeeds{11, 12, 13};
 
 const QString kCentral = QStringLiteral("Merkez");
 const QString kShowcase = QStringLiteral("Vitrin");
@@ -119,20 +120,23 @@ const QStringList kSyncedTables{
 const QStringList kPostingTables{QStringLiteral("sales"), QStringLiteral("financial_transactions"),
                                  QStringLiteral("customer_history_events"), QStringLiteral("debt_records")};
 
-// A seed, how many tills meet (two or three), and how many changes the last till queues while it
-// is away for the first round (0: none is).
+// A seed, how many tills meet (two or three), how many changes the last till queues while it is
+// away for the first round (0: none is), and whether a till other than A is away for a quarter of
+// the rounds, repricing what it bought meanwhile.
 struct Run {
   std::uint64_t seed = 0;
   int tills = 3;
   int backlog = 0;
+  bool away_at_times = false;
 };
 
-std::vector<Run> run_seeds(const std::vector<std::uint64_t>& seeds, int tills, int backlog) {
+std::vector<Run> run_seeds(const std::vector<std::uint64_t>& seeds, int tills, int backlog,
+                           bool away_at_times = false) {
   bool ok = false;
   const std::uint64_t seed = qgetenv("RIDODA_SYNC_SEED").trimmed().toULongLong(&ok);
   std::vector<Run> out;
   for (const std::uint64_t each : ok ? std::vector<std::uint64_t>{seed} : seeds)
-    out.push_back(Run{each, tills, backlog});
+    out.push_back(Run{each, tills, backlog, away_at_times});
   return out;
 }
 
@@ -982,6 +986,32 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
                .arg(till.count(QStringLiteral("local_sync_queue")));
   }
 
+  // The away till's day when it is away for a round: at times first enough other work that its
+  // queue runs past one push, then coins bought at prices of their own and into held rows, a
+  // depot's coins repriced (merging its rows), and a few more sales and purchases.
+  void post_away(Till& till, const std::string& replay, QStringList& log) {
+    if (rng.one_in(2)) post_backlog(till, rng.between(180, 240), replay, log);
+    std::vector<std::optional<Posting>> day;
+    for (int i = rng.between(1, 3); i > 0; --i) day.push_back(coin_counter(till, false));
+    const QString depot = pick_depot();
+    if (held_prices(till, kQuarter, depot).size() < 2) day.push_back(coin_counter(till, false));
+    for (std::optional<Posting>& posting : day) {
+      if (!posting) continue;
+      log << QStringLiteral("  (uzakta) ") + posting->text;
+      const QString error = post(till, *posting);
+      ASSERT_TRUE(error.isEmpty()) << replay << ": " << s(posting->text) << " was refused while away: " << s(error);
+    }
+    day.clear();
+    day.push_back(repricing(till, depot));
+    for (int i = rng.between(0, 2); i > 0; --i) day.push_back(coin_counter(till, rng.one_in(2)));
+    for (std::optional<Posting>& posting : day) {
+      if (!posting) continue;
+      log << QStringLiteral("  (uzakta) ") + posting->text;
+      const QString error = post(till, *posting);
+      ASSERT_TRUE(error.isEmpty()) << replay << ": " << s(posting->text) << " was refused while away: " << s(error);
+    }
+  }
+
   std::optional<Posting> next_posting(Till& till) {
     for (int tries = 0; tries < 20; ++tries) {
       std::optional<Posting> p;
@@ -1492,9 +1522,10 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     return out;
   }
 
+  // Every till's, the away one's too: it keeps those of the rounds before.
   QStringList notices() {
     QStringList out;
-    for (Till* till : online())
+    for (Till* till : all)
       for (const QString& notice : testsupport::conflict_notices(*till->db))
         out << till->name + QStringLiteral(" uyarısı: ") + notice;
     return out;
@@ -1514,7 +1545,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     bool told = false;
     int contest_told = 0;
     bool too_many = false;
-    for (Till* till : online()) {
+    for (Till* till : all) {
       int on_till = 0;
       for (const QString& text : testsupport::conflict_notices(*till->db)) {
         const bool scarce_below_zero = text.startsWith(kBelowZero) && text.contains(kHalf) &&
@@ -1623,12 +1654,18 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     if (returning)
       for (const QString& depot : kDepots) away_moved[depot] = last_put_in[returning][depot] - last_took_out[returning][depot];
     away = backlog > 0 && round == 1 ? all.back() : nullptr;
+    // Away for a quarter of the rounds, back for the last.
+    if (GetParam().away_at_times && !returning && round < kRounds && rng.one_in(4))
+      away = all[1 + static_cast<std::size_t>(rng.below(static_cast<int>(all.size()) - 1))];
     // A morning's price: every till at the counter reprices one depot's coins before they meet.
     const std::optional<QString> repriced_by_all = rng.one_in(3) ? std::optional(pick_depot()) : std::nullopt;
     for (Till* till : all) {
       if (till == returning) continue;
       if (till == away) {
-        ASSERT_NO_FATAL_FAILURE(post_backlog(*till, backlog, replay, log));
+        if (backlog > 0)
+          ASSERT_NO_FATAL_FAILURE(post_backlog(*till, backlog, replay, log));
+        else
+          ASSERT_NO_FATAL_FAILURE(post_away(*till, replay, log));
         continue;
       }
       const int postings = rng.between(2, 4);
@@ -1660,19 +1697,28 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     ASSERT_TRUE(differ.isEmpty()) << replay << " round " << round << ":\n"
                                   << s(differ.join(QLatin1Char('\n'))) << "\n\n"
                                   << s(log.join(QLatin1Char('\n')));
-    if (away) continue;  // the away till's lines and debts are not everywhere yet
+    if (away) {
+      // The away till's lines and debts are not everywhere yet; those taken back meanwhile are gone.
+      std::erase_if(synced_lines, [&](const QString& id) { return !books.rows.at(QStringLiteral("customer_history_events")).contains(id); });
+      std::erase_if(synced_debts, [&](const QString& id) { return !books.rows.at(QStringLiteral("debt_records")).contains(id); });
+      continue;
+    }
     synced_lines = books.rows.at(QStringLiteral("customer_history_events"));
     synced_debts = books.rows.at(QStringLiteral("debt_records"));
   }
 }
 
 std::string run_name(const ::testing::TestParamInfo<Run>& info) {
-  return (info.param.backlog > 0 ? "backlog_seed_" : "seed_") + std::to_string(info.param.seed);
+  return (info.param.backlog > 0 ? "backlog_seed_" : info.param.away_at_times ? "away_seed_" : "seed_") +
+         std::to_string(info.param.seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kCiSeeds, 3, 0)), run_name);
 INSTANTIATE_TEST_SUITE_P(TwoTills, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kTwoTillSeeds, 2, 0)),
                          run_name);
+// B or C away for a quarter of the rounds, repricing while away.
+INSTANTIATE_TEST_SUITE_P(AwayAtTimes, TwoInstallationsRandom,
+                         ::testing::ValuesIn(run_seeds(kAwayAtTimesSeeds, 3, 0, true)), run_name);
 // C away for the first round while it queues 10,000 changes, then back while the others post.
 INSTANTIATE_TEST_SUITE_P(Backlog, TwoInstallationsRandom,
                          ::testing::ValuesIn(run_seeds({kCiSeeds.front()}, 3, 10000)), run_name);
