@@ -288,12 +288,15 @@ bool stays_booked(Cursor& cursor, const QString& row_id, qint64 queue_id, const 
 // before them: each of the row's later changes by it in both images, so what it did stays; a merge
 // of the row moved it on, so the merge moves that much less (the row's before image, the keeper's
 // after image), and from there the keeper's later changes move by it, along the chain of merges
-// still queued here. A later booking of the row brings what it brought, and keeps it.
-void shift_queued_changes(SyncWorker& worker, Cursor& cursor, const QString& row_id, qint64 queue_id,
-                          const StockDelta& delta) {
+// still queued here. A later booking of the row brings what it brought, and keeps it. False when a
+// merge moved nothing to its keeper (it queued no change of the keeper to carry the difference);
+// with `carried_only` that merge is then left as it is.
+bool shift_queued_changes(SyncWorker& worker, Cursor& cursor, const QString& row_id, qint64 queue_id,
+                          const StockDelta& delta, bool carried_only = false) {
   std::set<qint64> done;
   QString holder = row_id;
   qint64 after_id = queue_id;
+  bool carried = true;
   for (int hops = 0; hops < 1000 && !holder.isEmpty(); ++hops) {
     cursor.execute(QLatin1String(kSelectQueuedEvents) +
                        QStringLiteral("WHERE table_name = %s AND record_id = %s AND id > %s ORDER BY id ASC FOR UPDATE"),
@@ -310,23 +313,28 @@ void shift_queued_changes(SyncWorker& worker, Cursor& cursor, const QString& row
         if (take_off(change.payload, "after", delta) || moved) rewrite_payload(cursor, change);
         continue;
       }
-      if (take_off(change.payload, "before", delta)) rewrite_payload(cursor, change);
-      after_id = change.id;
       cursor.execute(QLatin1String(kSelectQueuedEvents) +
                          QStringLiteral("WHERE table_name = %s AND record_id = %s AND transaction_uuid = %s "
                                         "ORDER BY id ASC LIMIT 1 FOR UPDATE"),
                      {QString::fromLatin1(kStockTable), keeper, change.transaction_uuid});
-      if (const std::optional<Row> kept = cursor.fetchone()) {
+      const std::optional<Row> kept = cursor.fetchone();
+      if (!kept && carried_only) return false;
+      if (take_off(change.payload, "before", delta)) rewrite_payload(cursor, change);
+      after_id = change.id;
+      if (kept) {
         QueuedChange received = queued_change(*kept, worker);
         if (done.insert(received.id).second && take_off(received.payload, "after", delta))
           rewrite_payload(cursor, received);
         after_id = std::min(after_id, received.id);
+      } else {
+        carried = false;
       }
       next = keeper;
       break;
     }
     holder = next;
   }
+  return carried;
 }
 
 }  // namespace
@@ -387,8 +395,9 @@ void SyncWorker::_land_on_merged_row(const Json& row_data, bool own_merge_queued
   if (!own_merge_queued || removed || reached.is_zero()) return;
   // The merge still queued here moves what the row held when it was made; at the cloud it leaves
   // the rest on the row for the cloud to hand on later. It now moves that too, and the keeper here
-  // counts it at once, as the cloud will once the merge arrives.
-  shift_queued_changes(*this, cursor, row_id, 0, StockDelta{-reached.quantity, -reached.grams});
+  // counts it at once, as the cloud will once the merge arrives. A merge that moved nothing queued
+  // no change of the keeper to carry it: the cloud's hand-on brings it.
+  if (!shift_queued_changes(*this, cursor, row_id, 0, StockDelta{-reached.quantity, -reached.grams}, true)) return;
   write_on_top(cursor, db.get_table_columns(QString::fromLatin1(kStockTable)), _stock_row_holding(cursor, row_id),
                reached, Json::object());
 }

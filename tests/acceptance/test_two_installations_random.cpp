@@ -10,7 +10,10 @@
 // they sync while the line, the cloud and the servers fail: a till's server killed during its push
 // or its pull, a push reply lost after the cloud stored the change, the cloud going down mid-push, a
 // pull reply cut halfway; the cloud's pull replies hold a few events each. In the backlog run C is
-// away for the first round, queueing 10,000 changes, and catches up while the others post. Once all
+// away for the first round, queueing 10,000 changes, and catches up while the others post; in the
+// away runs B or C is away for a quarter of the rounds, at times behind more than one push,
+// buying coins at a few round prices and repricing a depot while the others buy at those prices,
+// and syncs again the round after. Once all
 // have synced cleanly, all must hold the same rows of every synced table, every stock position the
 // count the test keeps of the postings themselves, every posting's sale, money and ledger rows once,
 // and of each contested line the one change that stood. RIDODA_SYNC_SEED replays one seed.
@@ -87,7 +90,7 @@ constexpr int kRounds = 6;
 constexpr int kSettlePasses = 40;
 const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242, 3, 9};
 const std::vector<std::uint64_t> kTwoTillSeeds{2027, 1, 4, 7};
-const std::vector<std::uint64_t> kAwayAtTimesSeeds{11, 12, 13};
+const std::vector<std::uint64_t> kAwayAtTimesSeeds{9, 41, 100, 125};
 
 const QString kCentral = QStringLiteral("Merkez");
 const QString kShowcase = QStringLiteral("Vitrin");
@@ -492,7 +495,11 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     const int most = sale ? std::min(6, budget(till, depot)) : 6;
     if (most < 1) return std::nullopt;
     const int n = rng.between(1, most);
-    double price = sale ? rng.between(4100, 4400) : rng.between(3800, 4100);
+    // With a till away at times, purchases take a few round prices, so that a till buys at the
+    // price of a row another booked and merged away while it was away, under that row's id.
+    double price = sale                          ? rng.between(4100, 4400)
+                   : GetParam().away_at_times ? rng.between(76, 82) * 50.0
+                                              : rng.between(3800, 4100);
     // Half the purchases go into a row the depot holds already, at its price.
     if (!sale && rng.one_in(2))
       if (const std::vector<double> held = held_prices(till, kQuarter, depot); !held.empty())
