@@ -177,14 +177,14 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   const QString row_id = member_text(row_data, "id").trimmed();
   // Empty for a restore.
   const QString action = unicode_upper(action_type).trimmed();
-  // A version of a row merged away here that the cloud still holds live: the cloud hands what it
-  // holds on to the keeper once the merge reaches it there, in a change of the keeper's own.
-  if (!row_id.isEmpty() && action == QLatin1String(db::SYNC_ACTION_UPDATE) &&
+  // A version of a row merged away here that the cloud still holds live (a change or a booking of
+  // another installation that reached it before the merge): what it brought belongs to the keeper.
+  if (!row_id.isEmpty() && !action.isEmpty() &&
       db::merged_stock_keeper(member_text(row_data, "unique_barcode")).isEmpty()) {
     const QString keeper = keeper_here(cursor, row_id);
     // A cycle of merges ending at the row itself makes it live again, with what it holds.
     if (!keeper.isEmpty() && final_keeper(cursor, keeper) != row_id) {
-      _land_on_merged_row(row_data, cursor);
+      _land_on_merged_row(row_data, merge_queued_here(cursor, row_id), cursor);
       return;
     }
   }

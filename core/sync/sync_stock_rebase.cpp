@@ -284,23 +284,19 @@ bool stays_booked(Cursor& cursor, const QString& row_id, qint64 queue_id, const 
   return cursor.fetchone().has_value();
 }
 
-}  // namespace
-
-// A change taken back whole is as if it had never been made, also in the changes queued after it:
-// their images hold the row's quantities with it. Each of the row's later changes moves by it, both
-// images, so what it did stays; a merge of the row moved it on, so the merge carries it no longer
-// (the row's before image and the keeper's after image), and from there the keeper's later changes
-// move by it, along the chain of merges still queued here. Otherwise the cloud would take the
-// taken-back count in with the merge: it holds no row the change added, and lands such a row as
-// the merge's after image.
-bool SyncWorker::_rebase_queue_without(const QString& row_id, qint64 queue_id, const QString& action,
-                                       const Json& payload, Cursor& cursor) {
-  const std::optional<StockDelta> delta = taken_back_delta(action, payload);
-  if (!delta || delta->is_zero() || row_id.isEmpty()) return false;
-  const bool booked_here = stays_booked(cursor, row_id, queue_id, action, *this);
+// Moves the changes queued on `row_id` after `queue_id` as if the row had held `delta` less
+// before them: each of the row's later changes by it in both images, so what it did stays; a merge
+// of the row moved it on, so the merge moves that much less (the row's before image, the keeper's
+// after image), and from there the keeper's later changes move by it, along the chain of merges
+// still queued here. A later booking of the row brings what it brought, and keeps it. False when a
+// merge moved nothing to its keeper (it queued no change of the keeper to carry the difference);
+// with `carried_only` that merge is then left as it is.
+bool shift_queued_changes(SyncWorker& worker, Cursor& cursor, const QString& row_id, qint64 queue_id,
+                          const StockDelta& delta, bool carried_only = false) {
   std::set<qint64> done;
   QString holder = row_id;
   qint64 after_id = queue_id;
+  bool carried = true;
   for (int hops = 0; hops < 1000 && !holder.isEmpty(); ++hops) {
     cursor.execute(QLatin1String(kSelectQueuedEvents) +
                        QStringLiteral("WHERE table_name = %s AND record_id = %s AND id > %s ORDER BY id ASC FOR UPDATE"),
@@ -308,31 +304,51 @@ bool SyncWorker::_rebase_queue_without(const QString& row_id, qint64 queue_id, c
     const Rows rows = cursor.fetchall();
     QString next;
     for (const Row& row : rows) {
-      QueuedChange change = queued_change(row, *this);
+      QueuedChange change = queued_change(row, worker);
       if (!done.insert(change.id).second) continue;
+      if (unicode_upper(change.action).trimmed() == QLatin1String(db::SYNC_ACTION_ADD)) continue;
       const QString keeper = merged_into(change);
       if (keeper.isEmpty()) {
-        const bool moved = take_off(change.payload, "before", *delta);
-        if (take_off(change.payload, "after", *delta) || moved) rewrite_payload(cursor, change);
+        const bool moved = take_off(change.payload, "before", delta);
+        if (take_off(change.payload, "after", delta) || moved) rewrite_payload(cursor, change);
         continue;
       }
-      if (take_off(change.payload, "before", *delta)) rewrite_payload(cursor, change);
-      after_id = change.id;
       cursor.execute(QLatin1String(kSelectQueuedEvents) +
                          QStringLiteral("WHERE table_name = %s AND record_id = %s AND transaction_uuid = %s "
                                         "ORDER BY id ASC LIMIT 1 FOR UPDATE"),
                      {QString::fromLatin1(kStockTable), keeper, change.transaction_uuid});
-      if (const std::optional<Row> kept = cursor.fetchone()) {
-        QueuedChange received = queued_change(*kept, *this);
-        if (done.insert(received.id).second && take_off(received.payload, "after", *delta))
+      const std::optional<Row> kept = cursor.fetchone();
+      if (!kept && carried_only) return false;
+      if (take_off(change.payload, "before", delta)) rewrite_payload(cursor, change);
+      after_id = change.id;
+      if (kept) {
+        QueuedChange received = queued_change(*kept, worker);
+        if (done.insert(received.id).second && take_off(received.payload, "after", delta))
           rewrite_payload(cursor, received);
         after_id = std::min(after_id, received.id);
+      } else {
+        carried = false;
       }
       next = keeper;
       break;
     }
     holder = next;
   }
+  return carried;
+}
+
+}  // namespace
+
+// A change taken back whole is as if it had never been made, also in the changes queued after it:
+// their images hold the row's quantities with it, and a merge of the row moved it on. Otherwise
+// the cloud would take the taken-back count in with the merge: it holds no row the change added,
+// and lands such a row as the merge's after image.
+bool SyncWorker::_rebase_queue_without(const QString& row_id, qint64 queue_id, const QString& action,
+                                       const Json& payload, Cursor& cursor) {
+  const std::optional<StockDelta> delta = taken_back_delta(action, payload);
+  if (!delta || delta->is_zero() || row_id.isEmpty()) return false;
+  const bool booked_here = stays_booked(cursor, row_id, queue_id, action, *this);
+  shift_queued_changes(*this, cursor, row_id, queue_id, *delta);
   if (!booked_here) return false;
   // The cloud holds no row the refused booking added, and the later changes write it: the booking
   // goes again as an operation of its own, in its place in the queue, without its count.
@@ -356,7 +372,7 @@ void SyncWorker::_keep_pending_merged_row_columns(const QString& merged_row, Cur
   land_on_top(*this, pending, merged_row, cursor);
 }
 
-void SyncWorker::_land_on_merged_row(const Json& row_data, Cursor& cursor) {
+void SyncWorker::_land_on_merged_row(const Json& row_data, bool own_merge_queued, Cursor& cursor) {
   const QString row_id = member_text(row_data, "id").trimmed();
   cursor.execute(QStringLiteral("SELECT quantity, quantity_gr, unique_barcode, is_deleted FROM `stock_items` WHERE id = %s"),
                  {row_id});
@@ -367,7 +383,23 @@ void SyncWorker::_land_on_merged_row(const Json& row_data, Cursor& cursor) {
   for (const char* column : {"quantity", "quantity_gr", "unique_barcode", "is_deleted"})
     landed[column] = db::SyncJSONEncoder::encode(held->value(QLatin1String(column)));
   _execute_upsert_sql(QString::fromLatin1(kStockTable), landed, cursor);
-  _keep_pending_merged_row_columns(row_id, cursor);
+  PendingOnTop pending = pending_on_top(queued_changes_of(cursor, {row_id}, *this), row_id);
+  // What the row would hold as the version with its queue on top, its own merge's move out
+  // included: what reached it at the cloud since this installation merged it.
+  StockDelta reached;
+  add_quantities(row_data, reached);
+  reached += pending.delta;
+  const bool removed = pending.removed;
+  pending.delta = StockDelta();
+  land_on_top(*this, pending, row_id, cursor);
+  if (!own_merge_queued || removed || reached.is_zero()) return;
+  // The merge still queued here moves what the row held when it was made; at the cloud it leaves
+  // the rest on the row for the cloud to hand on later. It now moves that too, and the keeper here
+  // counts it at once, as the cloud will once the merge arrives. A merge that moved nothing queued
+  // no change of the keeper to carry it: the cloud's hand-on brings it.
+  if (!shift_queued_changes(*this, cursor, row_id, 0, StockDelta{-reached.quantity, -reached.grams}, true)) return;
+  write_on_top(cursor, db.get_table_columns(QString::fromLatin1(kStockTable)), _stock_row_holding(cursor, row_id),
+               reached, Json::object());
 }
 
 Json SyncWorker::_stock_row_at_queued_price(const Json& row_data, const Json& changed_from, Cursor& cursor) {

@@ -132,8 +132,10 @@ class SyncWorker : public QThread {
   // installation's or another's, comes after it there): the row keeps the quantities it holds
   // here and its merge, under the version's other columns and its own queued ones. The cloud
   // hands what the row holds on to the keeper once the merge reaches it, in a change of the
-  // keeper's own that every installation pulls.
-  void _land_on_merged_row(const Json& row_data, Cursor& cursor);
+  // keeper's own that every installation pulls. With this installation's merge still queued
+  // (`own_merge_queued`), what reached the row counts in the keeper at once, and the queued merge
+  // moves it there.
+  void _land_on_merged_row(const Json& row_data, bool own_merge_queued, Cursor& cursor);
   // A pulled version of a stock row at the price it holds here once it lands, which its
   // natural-key lookup must ask for: the one its own queued changes wrote, or for a change that
   // left the price as it was (`changed_from`, its row before) the row's own here.

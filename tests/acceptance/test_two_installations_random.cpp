@@ -10,7 +10,10 @@
 // they sync while the line, the cloud and the servers fail: a till's server killed during its push
 // or its pull, a push reply lost after the cloud stored the change, the cloud going down mid-push, a
 // pull reply cut halfway; the cloud's pull replies hold a few events each. In the backlog run C is
-// away for the first round, queueing 10,000 changes, and catches up while the others post. Once all
+// away for the first round, queueing 10,000 changes, and catches up while the others post; in the
+// away runs B or C is away for a quarter of the rounds, at times behind more than one push,
+// buying coins at a few round prices and repricing a depot while the others buy at those prices,
+// and syncs again the round after. Once all
 // have synced cleanly, all must hold the same rows of every synced table, every stock position the
 // count the test keeps of the postings themselves, every posting's sale, money and ledger rows once,
 // and of each contested line the one change that stood. RIDODA_SYNC_SEED replays one seed.
@@ -87,6 +90,7 @@ constexpr int kRounds = 6;
 constexpr int kSettlePasses = 40;
 const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242, 3, 9};
 const std::vector<std::uint64_t> kTwoTillSeeds{2027, 1, 4, 7};
+const std::vector<std::uint64_t> kAwayAtTimesSeeds{9, 41, 100, 125};
 
 const QString kCentral = QStringLiteral("Merkez");
 const QString kShowcase = QStringLiteral("Vitrin");
@@ -119,20 +123,23 @@ const QStringList kSyncedTables{
 const QStringList kPostingTables{QStringLiteral("sales"), QStringLiteral("financial_transactions"),
                                  QStringLiteral("customer_history_events"), QStringLiteral("debt_records")};
 
-// A seed, how many tills meet (two or three), and how many changes the last till queues while it
-// is away for the first round (0: none is).
+// A seed, how many tills meet (two or three), how many changes the last till queues while it is
+// away for the first round (0: none is), and whether a till other than A is away for a quarter of
+// the rounds, repricing what it bought meanwhile.
 struct Run {
   std::uint64_t seed = 0;
   int tills = 3;
   int backlog = 0;
+  bool away_at_times = false;
 };
 
-std::vector<Run> run_seeds(const std::vector<std::uint64_t>& seeds, int tills, int backlog) {
+std::vector<Run> run_seeds(const std::vector<std::uint64_t>& seeds, int tills, int backlog,
+                           bool away_at_times = false) {
   bool ok = false;
   const std::uint64_t seed = qgetenv("RIDODA_SYNC_SEED").trimmed().toULongLong(&ok);
   std::vector<Run> out;
   for (const std::uint64_t each : ok ? std::vector<std::uint64_t>{seed} : seeds)
-    out.push_back(Run{each, tills, backlog});
+    out.push_back(Run{each, tills, backlog, away_at_times});
   return out;
 }
 
@@ -488,7 +495,11 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     const int most = sale ? std::min(6, budget(till, depot)) : 6;
     if (most < 1) return std::nullopt;
     const int n = rng.between(1, most);
-    double price = sale ? rng.between(4100, 4400) : rng.between(3800, 4100);
+    // With a till away at times, purchases take a few round prices, so that a till buys at the
+    // price of a row another booked and merged away while it was away, under that row's id.
+    double price = sale                          ? rng.between(4100, 4400)
+                   : GetParam().away_at_times ? rng.between(76, 82) * 50.0
+                                              : rng.between(3800, 4100);
     // Half the purchases go into a row the depot holds already, at its price.
     if (!sale && rng.one_in(2))
       if (const std::vector<double> held = held_prices(till, kQuarter, depot); !held.empty())
@@ -980,6 +991,32 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
                .arg(till.name)
                .arg(postings)
                .arg(till.count(QStringLiteral("local_sync_queue")));
+  }
+
+  // The away till's day when it is away for a round: at times first enough other work that its
+  // queue runs past one push, then coins bought at prices of their own and into held rows, a
+  // depot's coins repriced (merging its rows), and a few more sales and purchases.
+  void post_away(Till& till, const std::string& replay, QStringList& log) {
+    if (rng.one_in(2)) post_backlog(till, rng.between(180, 240), replay, log);
+    std::vector<std::optional<Posting>> day;
+    for (int i = rng.between(1, 3); i > 0; --i) day.push_back(coin_counter(till, false));
+    const QString depot = pick_depot();
+    if (held_prices(till, kQuarter, depot).size() < 2) day.push_back(coin_counter(till, false));
+    for (std::optional<Posting>& posting : day) {
+      if (!posting) continue;
+      log << QStringLiteral("  (uzakta) ") + posting->text;
+      const QString error = post(till, *posting);
+      ASSERT_TRUE(error.isEmpty()) << replay << ": " << s(posting->text) << " was refused while away: " << s(error);
+    }
+    day.clear();
+    day.push_back(repricing(till, depot));
+    for (int i = rng.between(0, 2); i > 0; --i) day.push_back(coin_counter(till, rng.one_in(2)));
+    for (std::optional<Posting>& posting : day) {
+      if (!posting) continue;
+      log << QStringLiteral("  (uzakta) ") + posting->text;
+      const QString error = post(till, *posting);
+      ASSERT_TRUE(error.isEmpty()) << replay << ": " << s(posting->text) << " was refused while away: " << s(error);
+    }
   }
 
   std::optional<Posting> next_posting(Till& till) {
@@ -1492,9 +1529,10 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     return out;
   }
 
+  // Every till's, the away one's too: it keeps those of the rounds before.
   QStringList notices() {
     QStringList out;
-    for (Till* till : online())
+    for (Till* till : all)
       for (const QString& notice : testsupport::conflict_notices(*till->db))
         out << till->name + QStringLiteral(" uyarısı: ") + notice;
     return out;
@@ -1514,7 +1552,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     bool told = false;
     int contest_told = 0;
     bool too_many = false;
-    for (Till* till : online()) {
+    for (Till* till : all) {
       int on_till = 0;
       for (const QString& text : testsupport::conflict_notices(*till->db)) {
         const bool scarce_below_zero = text.startsWith(kBelowZero) && text.contains(kHalf) &&
@@ -1623,12 +1661,18 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     if (returning)
       for (const QString& depot : kDepots) away_moved[depot] = last_put_in[returning][depot] - last_took_out[returning][depot];
     away = backlog > 0 && round == 1 ? all.back() : nullptr;
+    // Away for a quarter of the rounds, back for the last.
+    if (GetParam().away_at_times && !returning && round < kRounds && rng.one_in(4))
+      away = all[1 + static_cast<std::size_t>(rng.below(static_cast<int>(all.size()) - 1))];
     // A morning's price: every till at the counter reprices one depot's coins before they meet.
     const std::optional<QString> repriced_by_all = rng.one_in(3) ? std::optional(pick_depot()) : std::nullopt;
     for (Till* till : all) {
       if (till == returning) continue;
       if (till == away) {
-        ASSERT_NO_FATAL_FAILURE(post_backlog(*till, backlog, replay, log));
+        if (backlog > 0)
+          ASSERT_NO_FATAL_FAILURE(post_backlog(*till, backlog, replay, log));
+        else
+          ASSERT_NO_FATAL_FAILURE(post_away(*till, replay, log));
         continue;
       }
       const int postings = rng.between(2, 4);
@@ -1660,19 +1704,28 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
     ASSERT_TRUE(differ.isEmpty()) << replay << " round " << round << ":\n"
                                   << s(differ.join(QLatin1Char('\n'))) << "\n\n"
                                   << s(log.join(QLatin1Char('\n')));
-    if (away) continue;  // the away till's lines and debts are not everywhere yet
+    if (away) {
+      // The away till's lines and debts are not everywhere yet; those taken back meanwhile are gone.
+      std::erase_if(synced_lines, [&](const QString& id) { return !books.rows.at(QStringLiteral("customer_history_events")).contains(id); });
+      std::erase_if(synced_debts, [&](const QString& id) { return !books.rows.at(QStringLiteral("debt_records")).contains(id); });
+      continue;
+    }
     synced_lines = books.rows.at(QStringLiteral("customer_history_events"));
     synced_debts = books.rows.at(QStringLiteral("debt_records"));
   }
 }
 
 std::string run_name(const ::testing::TestParamInfo<Run>& info) {
-  return (info.param.backlog > 0 ? "backlog_seed_" : "seed_") + std::to_string(info.param.seed);
+  return (info.param.backlog > 0 ? "backlog_seed_" : info.param.away_at_times ? "away_seed_" : "seed_") +
+         std::to_string(info.param.seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kCiSeeds, 3, 0)), run_name);
 INSTANTIATE_TEST_SUITE_P(TwoTills, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kTwoTillSeeds, 2, 0)),
                          run_name);
+// B or C away for a quarter of the rounds, repricing while away.
+INSTANTIATE_TEST_SUITE_P(AwayAtTimes, TwoInstallationsRandom,
+                         ::testing::ValuesIn(run_seeds(kAwayAtTimesSeeds, 3, 0, true)), run_name);
 // C away for the first round while it queues 10,000 changes, then back while the others post.
 INSTANTIATE_TEST_SUITE_P(Backlog, TwoInstallationsRandom,
                          ::testing::ValuesIn(run_seeds({kCiSeeds.front()}, 3, 10000)), run_name);

@@ -5,8 +5,10 @@
 #include "../core/profile_sync_cloud_fixture.h"
 
 #include "core/decimal.h"
+#include "core/records/base_manager.h"
 #include "core/records/change_capture.h"
 #include "core/records/data_manager.h"
+#include "core/records/records_people.h"
 #include "core/records/stock_row_change.h"
 #include "core/sync/sync_worker.h"
 #include "modules/stock/depot_manager.h"
@@ -83,6 +85,20 @@ class SyncRepricing : public profiletest::ProfileSyncCloud {
     void reprice(double price, const QString& depot = kKasa) {
       stock::reprice_stock_group(*coins, kCoins, kCeyrek, depot_id(depot), price, QStringLiteral("test"));
     }
+    // A week of other work queued while the till is away: `changes` people added, one change each.
+    void queue_backlog(int changes) {
+      core::db::BaseManager<core::db::Person> persons(*data, QStringLiteral("persons"));
+      for (int i = 0; i < changes; ++i)
+        persons.add_item(core::db::Person{.full_name = QStringLiteral("Müşteri %1").arg(i)});
+    }
+    // The depot's live count of the position, as a sale sees it.
+    double live_count(const QString& depot = kKasa) {
+      return db->fetch_one("SELECT COALESCE(SUM(s.quantity), 0) AS q FROM stock_items s JOIN depots d ON d.id = "
+                           "s.depot_id WHERE d.name = %s AND s.item_type_name = %s AND COALESCE(s.is_deleted, 0) = 0",
+                           {depot, kCeyrek})
+          ->value("q")
+          .toDouble();
+    }
     // A row of the position booked under a given id, as the booking writes it: its ADD queued.
     void book_row(const QString& id, double count, double price, const QString& depot = kKasa) {
       db->transaction_scope([&](core::Cursor& cur) {
@@ -144,10 +160,21 @@ class SyncRepricing : public profiletest::ProfileSyncCloud {
     return found ? found->value("id").toString() : QString();
   }
 
-  // Both tills hold the same stock and movement rows, the depot's rows as `expected`, `movements`
-  // movement rows, nothing left to send and no notice.
+  // The last event of the cloud's log a till pulls: one it did not send itself.
+  qint64 last_event_for(core::BaseDBAdapter& db) {
+    const QString device = db.fetch_one("SELECT device_id FROM sync_state LIMIT 1")->value("device_id").toString();
+    qint64 last = 0;
+    for (const auto& event : standin.sync_events())
+      if (QString::fromStdString(event.value("device_id", std::string())) != device) last = event.at("id").get<qint64>();
+    return last;
+  }
+
+  // Both tills hold the same stock, movement, money and people rows, the depot's rows as
+  // `expected`, `movements` movement rows, nothing left to send, no notice, and each has pulled the
+  // cloud's last change of the other.
   void expect_alike(const QStringList& expected, qint64 movements, const QString& depot = kKasa) {
-    for (const QString& table : {QStringLiteral("stock_items"), QStringLiteral("stock_movements")})
+    for (const QString& table : {QStringLiteral("stock_items"), QStringLiteral("stock_movements"),
+                                 QStringLiteral("financial_transactions"), QStringLiteral("persons")})
       EXPECT_EQ(testsupport::synced_rows(db_a(), {table}).join('\n').toStdString(),
                 testsupport::synced_rows(db_b(), {table}).join('\n').toStdString())
           << table.toStdString();
@@ -157,6 +184,7 @@ class SyncRepricing : public profiletest::ProfileSyncCloud {
       EXPECT_EQ(testsupport::count_of(*db, "stock_movements"), movements);
       EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
       EXPECT_EQ(testsupport::conflict_notices(*db).join('\n').toStdString(), "");
+      EXPECT_EQ(cursor_of(*db, profile), last_event_for(*db));
     }
   }
 
@@ -277,6 +305,56 @@ QStringList in_id_order(std::vector<std::pair<QString, QString>> expected) {
   QStringList out;
   for (const auto& [id, text] : expected) out << text;
   return out;
+}
+
+// B comes back with more queued than one push sends, its repricing of Kasa (kHigh merged into
+// kLow) behind the rest, while A books 10 into kHigh and sends them. B's first pass sends 200 of
+// its changes and pulls A's purchase into the row it merged away: the purchase counts in the
+// keeper at once, so Kasa shows the books' 18 and a sale of 12 is taken there and then, and the
+// merge that reaches the cloud later carries those coins, so both tills end alike.
+TEST_F(SyncRepricing, APurchaseIntoARowMergedAwayHereCountsAtOnceInTheKeeper) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  testsupport::ServerClock clock(db_a(), 3);
+  ASSERT_NO_FATAL_FAILURE(book_two_rows(clock, 5, 3));
+  B.queue_backlog(205);
+  B.reprice(4550);
+  ASSERT_TRUE(clock.move_by(1));
+  A.buy(10, 4500);
+  A.worker->push_to_vps();
+  B.worker->push_to_vps();
+  ASSERT_GT(testsupport::count_of(db_b(), "local_sync_queue WHERE table_name = 'stock_items'"), 0);
+  B.worker->pull_from_vps();
+  EXPECT_EQ(B.live_count(), 18.0);
+  ASSERT_TRUE(clock.move_by(1));
+  B.sell(12);
+  EXPECT_EQ(B.live_count(), 6.0);
+  settle(false);
+  expect_alike({row(kLow, "6.0000", "4550.0000"), merged(kHigh, kLow, "4500.0000")}, 2);
+}
+
+// B, away with 205 changes queued, buys 2 at 4,470 and 2 at 4,480 into Kasa and reprices Kasa to
+// 4,490: the row of the larger id merges into the other. A, apart, buys 3 at that row's price,
+// under its id. When they meet, the merged row holds nothing on either till and the keeper all 7,
+// every column alike.
+TEST_F(SyncRepricing, APurchaseIntoARowMergedAwayOnATillAwayEndsInTheKeeperOnBoth) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  testsupport::ServerClock clock(db_a(), 4);
+  B.queue_backlog(205);
+  B.buy(2, 4470);
+  ASSERT_TRUE(clock.move_by(1));
+  B.buy(2, 4480);
+  const QString at_4470 = id_at(db_b(), 4470), at_4480 = id_at(db_b(), 4480);
+  const QString keeper = std::min(at_4470, at_4480), gone = std::max(at_4470, at_4480);
+  const double gone_price = gone == at_4470 ? 4470 : 4480;
+  ASSERT_TRUE(clock.move_by(1));
+  B.reprice(4490);
+  ASSERT_TRUE(clock.move_by(1));
+  A.buy(3, gone_price);
+  ASSERT_EQ(id_at(db_a(), gone_price), gone);
+  settle();
+  expect_alike(in_id_order({{keeper, row(keeper, "7.0000", "4490.0000")},
+                            {gone, merged(gone, keeper, gone == at_4470 ? "4470.0000" : "4480.0000")}}),
+               3);
 }
 
 // A repricing merged the position's rows; then A books 4 and B books 3 at the price of a merged
