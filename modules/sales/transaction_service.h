@@ -101,6 +101,9 @@ class TransactionService {
   struct Posting;
   void _prepare(Posting& p, const PosContext& context);
   void _write(Posting& p, core::Cursor& cursor);
+  // Locks, before anything else, the rows every first-in-first-out removal of the posting takes,
+  // all at once in id order: two postings of the same positions never hold rows the other waits on.
+  void _lock_stock_rows(const Posting& p, core::Cursor& cursor);
   void _write_money_transaction(Posting& p, const Json& part, core::Cursor& cursor);
   void _trade_step(Posting& p, const Json& part, core::Cursor& cursor);
   // A sold line's cost becomes the cost of what it took from stock.

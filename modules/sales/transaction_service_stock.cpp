@@ -61,6 +61,33 @@ void TransactionService::_add_piece_or_raise(stock::StockManager& stock_mgr, con
   stock::add_piece_or_raise(stock_mgr, product_name, grams, barcode, depot, unit_cost, cursor);
 }
 
+void TransactionService::_lock_stock_rows(const Posting& p, core::Cursor& cursor) {
+  QStringList ids;
+  if (p.is_sale) {
+    for (const CartLine& line : p.products_sold_data) {
+      if (!line.is_object()) continue;
+      const Json* given = line.member(CartLine::Member::unique_barcode);
+      if (p.stock_type == QLatin1String("Product") && given && !_to_barcode_list(*given).isEmpty()) continue;
+      const Json* depot = get(line, CartLine::Member::depot_name);
+      ids += p.current_stock_mgr->in_stock_row_ids(cursor, text_of(line, CartLine::Member::type),
+                                                   depot ? value_text(*depot) : core::get_default_depot_name());
+    }
+  } else {
+    // Trade goods given out without pieces leave the manufactured-goods stock first in, first out.
+    for (const Json& part : p.payment_breakdown) {
+      if (text_of(part, "method_type") != QLatin1String("product")) continue;
+      const Json* pieces = get(part, "gold_details");
+      bool barcoded = false;
+      if (pieces && pieces->is_array())
+        for (const Json& piece : *pieces) barcoded = barcoded || !text_of(piece, "barcode").trimmed().isEmpty();
+      const QString product = text_of(part, "account_id");
+      if (barcoded || product.isEmpty()) continue;
+      ids += need(managers.stock_manager, "stock_manager").in_stock_row_ids(cursor, product, depot_or_default(part));
+    }
+  }
+  stock::lock_stock_rows(cursor, ids);
+}
+
 void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor& cursor) {
   const QString prod_name = text_of(part, "account_id");
   const Json* amount = get(part, "amount");
