@@ -16,8 +16,10 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_posting_steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace sales {
 
@@ -62,15 +64,25 @@ void TransactionService::_add_piece_or_raise(stock::StockManager& stock_mgr, con
 }
 
 void TransactionService::_lock_stock_rows(const Posting& p, core::Cursor& cursor) {
-  QStringList ids;
+  struct Position {
+    stock::StockManager* manager;
+    QString product;
+    QString depot;
+    bool operator==(const Position&) const = default;
+  };
+  std::vector<Position> positions;
+  const auto add = [&positions](stock::StockManager* manager, const QString& product, const QString& depot) {
+    const Position position{manager, product, depot};
+    if (std::find(positions.begin(), positions.end(), position) == positions.end()) positions.push_back(position);
+  };
   if (p.is_sale) {
     for (const CartLine& line : p.products_sold_data) {
       if (!line.is_object()) continue;
       const Json* given = line.member(CartLine::Member::unique_barcode);
       if (p.stock_type == QLatin1String("Product") && given && !_to_barcode_list(*given).isEmpty()) continue;
       const Json* depot = get(line, CartLine::Member::depot_name);
-      ids += p.current_stock_mgr->in_stock_row_ids(cursor, text_of(line, CartLine::Member::type),
-                                                   depot ? value_text(*depot) : core::get_default_depot_name());
+      add(p.current_stock_mgr, text_of(line, CartLine::Member::type),
+          depot ? value_text(*depot) : core::get_default_depot_name());
     }
   } else {
     // Trade goods given out without pieces leave the manufactured-goods stock first in, first out.
@@ -82,9 +94,14 @@ void TransactionService::_lock_stock_rows(const Posting& p, core::Cursor& cursor
         for (const Json& piece : *pieces) barcoded = barcoded || !text_of(piece, "barcode").trimmed().isEmpty();
       const QString product = text_of(part, "account_id");
       if (barcoded || product.isEmpty()) continue;
-      ids += need(managers.stock_manager, "stock_manager").in_stock_row_ids(cursor, product, depot_or_default(part));
+      add(&need(managers.stock_manager, "stock_manager"), product, depot_or_default(part));
     }
   }
+  // One position's removal locks its own rows in id order already.
+  if (positions.size() < 2) return;
+  QStringList ids;
+  for (const Position& position : positions)
+    ids += position.manager->in_stock_row_ids(cursor, position.product, position.depot);
   stock::lock_stock_rows(cursor, ids);
 }
 
