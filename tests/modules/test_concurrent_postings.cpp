@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "quick_entry_fixture.h"
 #include "support/other_session.h"
 #include "support/pos_till.h"
 #include "support/test_database.h"
@@ -19,6 +20,19 @@ using saletest::Json;
 using saletest::PosDb;
 
 namespace {
+
+// The server refuses the next stock row updates as a deadlock or a lock wait would, as many times
+// as the table `refusals` allows; the table is kept outside the transaction, so its budget
+// survives the rollback of each try.
+void refuse_stock_updates(core::BaseDBAdapter& db, int server_errno, const char* words) {
+  db.execute_non_query(QStringLiteral("CREATE TRIGGER refuse_stock BEFORE UPDATE ON stock_items FOR EACH ROW BEGIN "
+                                      "IF (SELECT left_count FROM refusals) > 0 THEN "
+                                      "UPDATE refusals SET left_count = left_count - 1, used = used + 1; "
+                                      "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = %1, MESSAGE_TEXT = '%2'; "
+                                      "END IF; END")
+                           .arg(server_errno)
+                           .arg(QString::fromLatin1(words)));
+}
 
 class ConcurrentPostings : public PosDb {
  protected:
@@ -171,7 +185,6 @@ TEST_F(ConcurrentPostings, SalesQueuedOnTheSameRowsAreAllPostedAtTheCostOfTheirR
 TEST_F(ConcurrentPostings, DeadlockOrLockWaitInsideAPostingIsRetriedAndWrittenOnce) {
   put_row(QStringLiteral("Yüzük"), 1, 700, QStringLiteral("2026-01-05 10:00:00"));
   put_row(QStringLiteral("Yüzük"), 4, 800, QStringLiteral("2026-02-05 10:00:00"));
-  // Kept outside the transaction: the budget of refusals survives the rollback of each try.
   db().execute_non_query(QStringLiteral("CREATE TABLE refusals (left_count INT, used INT) ENGINE=MyISAM"));
   struct Case {
     int errno_;
@@ -198,13 +211,7 @@ TEST_F(ConcurrentPostings, DeadlockOrLockWaitInsideAPostingIsRetriedAndWrittenOn
     SCOPED_TRACE(c.refusals);
     db().execute_non_query(QStringLiteral("DELETE FROM refusals"));
     db().execute_non_query(QStringLiteral("INSERT INTO refusals VALUES (%1, 0)").arg(c.refusals));
-    db().execute_non_query(QStringLiteral("CREATE TRIGGER refuse_stock BEFORE UPDATE ON stock_items FOR EACH ROW BEGIN "
-                                          "IF (SELECT left_count FROM refusals) > 0 THEN "
-                                          "UPDATE refusals SET left_count = left_count - 1, used = used + 1; "
-                                          "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = %1, MESSAGE_TEXT = '%2'; "
-                                          "END IF; END")
-                               .arg(c.errno_)
-                               .arg(QString::fromLatin1(c.words)));
+    refuse_stock_updates(db(), c.errno_, c.words);
     const QMap<QString, qint64> before = counts();
     const double rings = stock_qty(QStringLiteral("Yüzük"));
     const qint64 sales_before = before.value(QStringLiteral("sales"));
@@ -239,6 +246,35 @@ TEST_F(ConcurrentPostings, DeadlockOrLockWaitInsideAPostingIsRetriedAndWrittenOn
   // The sales took the oldest row first, each at its own price.
   EXPECT_EQ(sale_costs(),
             (QStringList{QStringLiteral("Yüzük 700"), QStringLiteral("Yüzük 800"), QStringLiteral("Yüzük 800")}));
+}
+
+// A quick entry that takes stock begins again from what it was given: the line, its stock and its
+// movement are written once, as without the refusal.
+class QuickEntryRetry : public quickentry::QuickEntryDb {};
+
+TEST_F(QuickEntryRetry, ADeadlockedStockEntryIsWrittenOnce) {
+  // Each entry empties one row, so both queue the same events.
+  stock_mgr->add_or_update_stock(QStringLiteral("Bilezik"), 2, 700, QStringLiteral("Merkez"));
+  stock_mgr->add_or_update_stock(QStringLiteral("Bilezik"), 2, 800, QStringLiteral("Merkez"));
+  db().execute_non_query(QStringLiteral("CREATE TABLE refusals (left_count INT, used INT) ENGINE=MyISAM"));
+  QVariantMap clean = stock_entry("Bilezik", 2, 1000);
+  QMap<QString, qint64> one_entry = all_counts();
+  ASSERT_EQ(post(QStringLiteral("ProductOut"), clean), QString());
+  for (auto it = one_entry.begin(); it != one_entry.end(); ++it)
+    it.value() = managertest::count(db(), it.key()) - it.value();
+
+  db().execute_non_query(QStringLiteral("INSERT INTO refusals VALUES (2, 0)"));
+  refuse_stock_updates(db(), 1213, "Deadlock found when trying to get lock; try restarting transaction");
+  const QMap<QString, qint64> before = all_counts();
+  QVariantMap data = stock_entry("Bilezik", 2, 1000);
+  ASSERT_EQ(post(QStringLiteral("ProductOut"), data), QString());
+  db().execute_non_query(QStringLiteral("DROP TRIGGER refuse_stock"));
+  EXPECT_EQ(db().fetch_one(QStringLiteral("SELECT used FROM refusals"))->value(QStringLiteral("used")).toLongLong(), 2);
+  const QMap<QString, qint64> after = all_counts();
+  for (const QString& table : quickentry::entry_tables())
+    EXPECT_EQ(after.value(table) - before.value(table), one_entry.value(table)) << table.toStdString();
+  EXPECT_EQ(stock_qty(QStringLiteral("Bilezik")), 0.0);
+  EXPECT_EQ(data, clean);
 }
 
 }  // namespace
