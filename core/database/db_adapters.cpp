@@ -158,6 +158,26 @@ void BaseDBAdapter::with_cursor(const std::function<void(Cursor&)>& block, bool 
   block(*cursor);
 }
 
+namespace {
+// Transactions this thread committed; a posting's attempt that saw it move wrote elsewhere too.
+thread_local quint64 t_commits = 0;
+}  // namespace
+
+void BaseDBAdapter::run_posting(const std::function<void(Cursor&)>& block) {
+  for (int attempt = 1;; ++attempt) {
+    const quint64 commits_before = t_commits;
+    try {
+      run_transaction(block);
+      return;
+    } catch (const DatabaseError& error) {
+      if (!is_retryable_database_failure(error) || attempt >= kPostingAttempts || t_commits != commits_before) throw;
+      const QString step = QStringLiteral("(%1/%2): ").arg(attempt + 1).arg(kPostingAttempts);
+      qCWarning(lc_config).noquote() << QStringLiteral("Kayit kilit cakismasi nedeniyle bastan yeniden deneniyor ") +
+                                            step + QString::fromUtf8(error.what());
+    }
+  }
+}
+
 void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
   std::unique_ptr<detail::PooledConnection> connection;
   QStringList committed_tables;
@@ -189,6 +209,7 @@ void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
     // Never retried: a commit whose outcome is unknown must not be sent twice.
     try {
       native.commit();
+      ++t_commits;
       if (state_->commit_probe) state_->commit_probe(true, connection_id);
       committed_tables = changed_tables;
     } catch (const DatabaseError& error) {

@@ -88,6 +88,15 @@ class BaseDBAdapter {
   // rethrows the same exception when it throws or when the commit fails.
   template <class F>
   auto transaction_scope(F&& block) -> std::invoke_result_t<F, Cursor&>;
+  // A posting's transaction: a transaction_scope begun again from the start, on a new transaction
+  // with nothing of the failed one kept, when the server reports a deadlock or a lock wait that
+  // ran out; at most kPostingAttempts times, then that failure passes on. `block` must be able to
+  // begin again: it writes only through its cursor and sets anew at its start what it keeps
+  // outside. A scope of its own that committed inside a failed attempt ends the retries, since its
+  // work would be written twice.
+  static constexpr int kPostingAttempts = 5;
+  template <class F>
+  auto posting_scope(F&& block) -> std::invoke_result_t<F, Cursor&>;
   void with_connection(const std::function<void(Connection&)>& block);
   void with_cursor(const std::function<void(Cursor&)>& block, bool dictionary = true);
   // The same scopes under their other names. Neither begins nor commits a transaction: a
@@ -130,6 +139,7 @@ class BaseDBAdapter {
  protected:
   // Opens a transaction on a pooled connection and hands its cursor to `block`.
   void run_transaction(const std::function<void(Cursor&)>& block);
+  void run_posting(const std::function<void(Cursor&)>& block);
   // Connects first when needed; throws PoolExhaustedError when all connections are in use.
   std::unique_ptr<detail::PooledConnection> take_connection();
 
@@ -169,6 +179,12 @@ auto scope_result(Run&& run, F&& block) -> std::invoke_result_t<F, Cursor&> {
 template <class F>
 auto BaseDBAdapter::transaction_scope(F&& block) -> std::invoke_result_t<F, Cursor&> {
   return detail::scope_result([this](const std::function<void(Cursor&)>& step) { run_transaction(step); },
+                              std::forward<F>(block));
+}
+
+template <class F>
+auto BaseDBAdapter::posting_scope(F&& block) -> std::invoke_result_t<F, Cursor&> {
+  return detail::scope_result([this](const std::function<void(Cursor&)>& step) { run_posting(step); },
                               std::forward<F>(block));
 }
 

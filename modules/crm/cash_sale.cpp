@@ -108,7 +108,7 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
   stock_data.insert(QStringLiteral("depot"), depot);
 
   QString event_id;
-  need(services.data_manager, "data_manager").db.transaction_scope([&](core::Cursor& cursor) {
+  need(services.data_manager, "data_manager").db.posting_scope([&](core::Cursor& cursor) {
     const PostingMoment at = posting_moment(data.value(QStringLiteral("date")));
     // Drawn first: the pieces' sales name the line written last.
     const QString line_id = core::db::new_record_id();

@@ -98,7 +98,7 @@ DebtSettlement settle_debt_with_products(core::db::DebtRecord& debt, const sales
           .currency = debt.currency,
           .related_id = debt.id,
       };
-      const bool moved = services.debts.db.transaction_scope([&](core::Cursor& cursor) {
+      const bool moved = services.debts.db.posting_scope([&](core::Cursor& cursor) {
         if (receivable) {
           services.stock.add_or_update_stock(part.product_name, part.quantity, *unit_value_base, part.depot_name,
                                              &cursor);

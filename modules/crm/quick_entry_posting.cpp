@@ -247,7 +247,9 @@ void post_quick_entry(const QuickEntryServices& services, const QString& mode, c
                       QVariantMap& data) {
   if (mode.contains(QLatin1String("Paid"))) data.insert(QStringLiteral("affect_cash"), false);
   core::db::DataManager& data_manager = need(services.data_manager, "data_manager");
-  data_manager.db.transaction_scope([&](core::Cursor& cursor) {
+  const QVariantMap given = data;
+  data_manager.db.posting_scope([&](core::Cursor& cursor) {
+    data = given;  // an attempt the server undid begins again from what was given
     const PostingMoment at = posting_moment(data.value(QStringLiteral("date")));
     const QString description = text_of(data.value(QStringLiteral("description")));
     if (mode.contains(QLatin1String("Virman"))) {

@@ -159,11 +159,13 @@ Json TransactionService::process_pos_transaction(const Json& context) {
 }
 
 Json TransactionService::process_pos_transaction(const PosContext& context) {
+  Posting prepared;
+  _prepare(prepared, context);
   Posting p;
-  _prepare(p, context);
   try {
-    db.transaction_scope([&](core::Cursor& cursor) {
-      // The sale's rows are undone together if the cloud's stock cannot carry it.
+    db.posting_scope([&](core::Cursor& cursor) {
+      // Each attempt begins from the prepared posting: nothing of one the server undid is kept.
+      p = prepared;
       _write(p, cursor);
     });
   } catch (const core::CommitOutcomeUnknownError& lost) {
@@ -352,6 +354,7 @@ void TransactionService::_prepare(Posting& p, const PosContext& context) {
 }
 
 void TransactionService::_write(Posting& p, core::Cursor& cursor) {
+  _lock_stock_rows(p, cursor);
   core::db::CustomerHistoryEvent event{
       .person_full_name = p.person_name,
       .event_date = p.event_date_iso,

@@ -101,6 +101,10 @@ class TransactionService {
   struct Posting;
   void _prepare(Posting& p, const PosContext& context);
   void _write(Posting& p, core::Cursor& cursor);
+  // Locks, before anything else, the rows the first-in-first-out removals of a posting of several
+  // positions take, all at once in id order: two postings of the same positions never hold rows
+  // the other waits on.
+  void _lock_stock_rows(const Posting& p, core::Cursor& cursor);
   void _write_money_transaction(Posting& p, const Json& part, core::Cursor& cursor);
   void _trade_step(Posting& p, const Json& part, core::Cursor& cursor);
   // A sold line's cost becomes the cost of what it took from stock.

@@ -16,8 +16,10 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_posting_steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace sales {
 
@@ -59,6 +61,48 @@ void TransactionService::_add_piece_or_raise(stock::StockManager& stock_mgr, con
                                              double grams, const QString& barcode, const QString& depot,
                                              double unit_cost, core::Cursor& cursor) {
   stock::add_piece_or_raise(stock_mgr, product_name, grams, barcode, depot, unit_cost, cursor);
+}
+
+void TransactionService::_lock_stock_rows(const Posting& p, core::Cursor& cursor) {
+  struct Position {
+    stock::StockManager* manager;
+    QString product;
+    QString depot;
+    bool operator==(const Position&) const = default;
+  };
+  std::vector<Position> positions;
+  const auto add = [&positions](stock::StockManager* manager, const QString& product, const QString& depot) {
+    const Position position{manager, product, depot};
+    if (std::find(positions.begin(), positions.end(), position) == positions.end()) positions.push_back(position);
+  };
+  if (p.is_sale) {
+    for (const CartLine& line : p.products_sold_data) {
+      if (!line.is_object()) continue;
+      const Json* given = line.member(CartLine::Member::unique_barcode);
+      if (p.stock_type == QLatin1String("Product") && given && !_to_barcode_list(*given).isEmpty()) continue;
+      const Json* depot = get(line, CartLine::Member::depot_name);
+      add(p.current_stock_mgr, text_of(line, CartLine::Member::type),
+          depot ? value_text(*depot) : core::get_default_depot_name());
+    }
+  } else {
+    // Trade goods given out without pieces leave the manufactured-goods stock first in, first out.
+    for (const Json& part : p.payment_breakdown) {
+      if (text_of(part, "method_type") != QLatin1String("product")) continue;
+      const Json* pieces = get(part, "gold_details");
+      bool barcoded = false;
+      if (pieces && pieces->is_array())
+        for (const Json& piece : *pieces) barcoded = barcoded || !text_of(piece, "barcode").trimmed().isEmpty();
+      const QString product = text_of(part, "account_id");
+      if (barcoded || product.isEmpty()) continue;
+      add(&need(managers.stock_manager, "stock_manager"), product, depot_or_default(part));
+    }
+  }
+  // One position's removal locks its own rows in id order already.
+  if (positions.size() < 2) return;
+  QStringList ids;
+  for (const Position& position : positions)
+    ids += position.manager->in_stock_row_ids(cursor, position.product, position.depot);
+  stock::lock_stock_rows(cursor, ids);
 }
 
 void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor& cursor) {

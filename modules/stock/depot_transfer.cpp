@@ -122,7 +122,7 @@ void transfer_pieces(StockManager& stock, BarcodeHistoryManager& history, StockM
     row_ids << found->id;
   }
   const QString desc = QStringLiteral("Depo Transferi (") + product + QLatin1Char(')');
-  stock.db.transaction_scope([&](core::Cursor& cursor) {
+  stock.db.posting_scope([&](core::Cursor& cursor) {
     for (qsizetype i = 0; i < barcodes.size(); ++i) {
       const QString& barcode = barcodes[i];
       const std::optional<core::db::StockItem> row = stock.find_by_id(row_ids[i], &cursor);
@@ -140,7 +140,7 @@ void transfer_pieces(StockManager& stock, BarcodeHistoryManager& history, StockM
 void transfer_bulk(StockManager& stock, StockMovementManager& log, const QString& stock_type,
                    const QString& product, double quantity, const QString& source, const QString& target,
                    const QString& user) {
-  stock.db.transaction_scope([&](core::Cursor& cursor) {
+  stock.db.posting_scope([&](core::Cursor& cursor) {
     stock.transfer_stock_bulk(product, quantity, source, target, &cursor);
     log.add_log(stock_type, product, QStringLiteral("Transfer"), quantity, source, target,
                 QStringLiteral("Yığın Transferi"), user, &cursor);

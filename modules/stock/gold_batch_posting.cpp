@@ -52,7 +52,7 @@ void post_gold_batch(const QString& mode, const GoldBatchData& data, const QStri
       .transaction_amount = static_cast<double>(data.total_qty),
   };
 
-  ledgers.stock.db.transaction_scope([&](core::Cursor& cursor) {
+  ledgers.stock.db.posting_scope([&](core::Cursor& cursor) {
     if (purchase) {
       for (const GoldBatchItem& item : data.items) {
         const double price = purchase_prices.value(item.type);

@@ -22,7 +22,7 @@ bool post_manual_stock(StockManager& stock, StockMovementManager& log, const QSt
                        const QString& mode, const ManualStockEntry& entry, const QString& user) {
   const QString outside = QStringLiteral("Dışarı");
   const bool in = is_entry(mode);
-  return stock.db.transaction_scope([&](core::Cursor& cursor) {
+  return stock.db.posting_scope([&](core::Cursor& cursor) {
     if (in) {
       stock.add_or_update_stock(entry.product, entry.quantity, entry.price, entry.depot, &cursor);
     } else if (!stock.remove_stock(entry.product, entry.quantity, entry.depot, &cursor)) {

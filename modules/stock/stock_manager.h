@@ -61,6 +61,10 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
   // it was ever priced.
   std::optional<double> position_unit_cost(const QString& item_type, const QString& depot_name);
 
+  // The ids of the item's rows in the depot that hold stock, read without a lock: what a removal
+  // there takes, for a posting that locks all its positions' rows at once (lock_stock_rows).
+  QStringList in_stock_row_ids(core::Cursor& cursor, const QString& item_type, const QString& depot_name);
+
   // Merges into the plain row of the same price (within 0.0001) or inserts one. A quantity of 0
   // adds nothing; a negative quantity or an unknown depot raises core::ValidationError.
   void add_or_update_stock(const QString& item_type, double quantity, double purchase_price_base,
@@ -98,5 +102,11 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
   // The name get_all gives a row of that depot id and profile: its live depot's, else "Unknown".
   QString _depot_name_for(const QString& depot_id, const QString& row_profile_id);
 };
+
+// Locks the stock rows of `ids` by primary key, in id order, and reads them as they stand (id,
+// quantity, purchase_price_base, unique_barcode, is_deleted). Every posting takes the rows it
+// changes so: no two wait on each other in a cycle, and no lock covers an index range that
+// another posting's change of a quantity moves an entry into.
+core::Rows lock_stock_rows(core::Cursor& cursor, const QStringList& ids);
 
 }  // namespace stock

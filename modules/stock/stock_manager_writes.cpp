@@ -9,6 +9,8 @@
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_rules.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace stock {
@@ -23,17 +25,39 @@ QString error_text(const std::exception& e) { return QString::fromUtf8(e.what())
 
 OrderedRow source_meta(const char* source) { return OrderedRow{{QStringLiteral("source"), QString::fromLatin1(source)}}; }
 
-// The rows of one item in one depot, oldest first, locked until the transaction ends.
-core::Rows lock_fifo_rows(core::Cursor& cursor, const QString& profile_id, const QString& depot_id,
-                          const QString& item_type, const QString& stock_type, bool plain_only) {
+// The rows of one item in one depot that hold stock, oldest first, as this transaction reads them
+// without a lock.
+QStringList in_stock_ids(core::Cursor& cursor, const QString& profile_id, const QString& depot_id,
+                         const QString& item_type, const QString& stock_type, bool plain_only) {
   QString sql = QStringLiteral(
-      "SELECT id, quantity, purchase_price_base, unique_barcode FROM stock_items "
+      "SELECT id FROM stock_items "
       "WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s AND stock_type = %s "
       "AND quantity > 0 AND is_deleted = 0");
   if (plain_only) sql += QStringLiteral(" AND (unique_barcode IS NULL OR unique_barcode = '')");
-  sql += QStringLiteral(" ORDER BY created_at ASC, id ASC FOR UPDATE");
+  sql += QStringLiteral(" ORDER BY created_at ASC, id ASC");
   cursor.execute(sql, {profile_id, depot_id, item_type, stock_type});
-  return cursor.fetchall();
+  QStringList ids;
+  for (const core::Row& row : cursor.fetchall()) ids << row.value(QStringLiteral("id")).toString();
+  return ids;
+}
+
+// The candidates of a FIFO walk, locked and read again as they stand, in the candidates' order;
+// those another posting emptied or deleted meanwhile drop out.
+core::Rows lock_fifo_rows(core::Cursor& cursor, const QString& profile_id, const QString& depot_id,
+                          const QString& item_type, const QString& stock_type, bool plain_only) {
+  const QStringList ids = in_stock_ids(cursor, profile_id, depot_id, item_type, stock_type, plain_only);
+  const core::Rows locked = lock_stock_rows(cursor, ids);
+  QHash<QString, core::Row> by_id;
+  for (const core::Row& row : locked) by_id.insert(row.value(QStringLiteral("id")).toString(), row);
+  core::Rows out;
+  for (const QString& id : ids) {
+    const auto it = by_id.constFind(id);
+    if (it == by_id.constEnd()) continue;
+    const QVariant deleted = it->value(QStringLiteral("is_deleted"));
+    if (deleted.isNull() || deleted.toLongLong() != 0 || !(row_double(*it, "quantity") > 0)) continue;
+    out << *it;
+  }
+  return out;
 }
 
 std::vector<FifoRow> fifo_rows(const core::Rows& rows) {
@@ -69,6 +93,28 @@ QString new_position_row_id(core::Cursor& cursor, const QStringList& natural_key
 
 }  // namespace
 
+core::Rows lock_stock_rows(core::Cursor& cursor, const QStringList& ids) {
+  if (ids.isEmpty()) return {};
+  QStringList marks;
+  core::Params params;
+  for (const QString& id : ids) {
+    marks << QStringLiteral("%s");
+    params << id;
+  }
+  cursor.execute(QStringLiteral("SELECT id, quantity, purchase_price_base, unique_barcode, is_deleted "
+                                "FROM stock_items FORCE INDEX (PRIMARY) WHERE id IN (") +
+                     marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY id FOR UPDATE"),
+                 params);
+  return cursor.fetchall();
+}
+
+QStringList StockManager::in_stock_row_ids(core::Cursor& cursor, const QString& item_type, const QString& depot_name) {
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name, &cursor);
+  if (!depot_id) return {};
+  const QString name = _resolve_item_type_name_for_depot(item_type, *depot_id, &cursor);
+  return in_stock_ids(cursor, profile_id, *depot_id, name, _stock_type_value(), false);
+}
+
 void StockManager::add_or_update_stock(const QString& item_type, double quantity, double purchase_price_base,
                                        const QString& depot_name, core::Cursor* cursor) {
   if (!std::isfinite(quantity) || !std::isfinite(purchase_price_base))
@@ -89,7 +135,7 @@ void StockManager::add_or_update_stock(const QString& item_type, double quantity
     if (cursor) {
       _execute_add_stock_sql(*cursor, *depot_id, item_type, quantity, purchase_price_base);
     } else {
-      db.transaction_scope([&](core::Cursor& cur) {
+      db.posting_scope([&](core::Cursor& cur) {
         _execute_add_stock_sql(cur, *depot_id, item_type, quantity, purchase_price_base);
       });
     }
@@ -101,15 +147,29 @@ void StockManager::add_or_update_stock(const QString& item_type, double quantity
 
 void StockManager::_execute_add_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
                                           double quantity, double purchase_price_base) {
-  cursor.execute(QStringLiteral("SELECT id FROM stock_items\n"
-                                "WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s\n"
-                                "AND stock_type = %s\n"
-                                "AND ABS(purchase_price_base - %s) < 0.0001\n"
-                                "AND (unique_barcode IS NULL OR unique_barcode = '')\n"
-                                "LIMIT 1\n"
-                                "FOR UPDATE"),
-                 {profile_id, depot_id, item_type, _stock_type_value(), purchase_price_base});
-  const std::optional<core::Row> hit = cursor.fetchone();
+  const QString find = QStringLiteral(
+      "SELECT id FROM stock_items\n"
+      "WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s\n"
+      "AND stock_type = %s\n"
+      "AND ABS(purchase_price_base - %s) < 0.0001\n"
+      "AND (unique_barcode IS NULL OR unique_barcode = '')\n"
+      "LIMIT 1");
+  const core::Params find_params{profile_id, depot_id, item_type, _stock_type_value(), purchase_price_base};
+  // The row found without a lock is taken by its key, as a removal takes its rows; only when there
+  // is none (or it was repriced or removed meanwhile) does the locked read cover the position.
+  cursor.execute(find, find_params);
+  std::optional<core::Row> hit = cursor.fetchone();
+  if (hit) {
+    const core::Rows locked = lock_stock_rows(cursor, {hit->value(QStringLiteral("id")).toString()});
+    const bool still = !locked.isEmpty() &&
+                       std::abs(row_double(locked.front(), "purchase_price_base") - purchase_price_base) < 0.0001 &&
+                       locked.front().value(QStringLiteral("unique_barcode")).toString().isEmpty();
+    if (!still) hit.reset();
+  }
+  if (!hit) {
+    cursor.execute(find + QStringLiteral("\nFOR UPDATE"), find_params);
+    hit = cursor.fetchone();
+  }
   const QString table = QString::fromLatin1(kStockTable);
   const char* source = "StockManager._execute_add_stock_sql";
 
@@ -143,7 +203,7 @@ bool StockManager::remove_stock(const QString& item_type, double quantity, const
   bool wrote = false;
   try {
     if (cursor) return _execute_remove_stock_sql(*cursor, *depot_id, item_type, quantity, &wrote, taken_cost);
-    return db.transaction_scope([&](core::Cursor& cur) {
+    return db.posting_scope([&](core::Cursor& cur) {
       return _execute_remove_stock_sql(cur, *depot_id, item_type, quantity, &wrote, taken_cost);
     });
   } catch (const std::exception& e) {
@@ -186,7 +246,7 @@ double StockManager::transfer_stock_bulk(const QString& item_type, double quanti
   _ensure_write_allowed(QString::fromUtf8(core::db::UPDATE_REFUSAL));
 
   if (cursor) return _execute_transfer_stock_sql(*cursor, *source_id, *dest_id, item_type, quantity);
-  return db.transaction_scope(
+  return db.posting_scope(
       [&](core::Cursor& cur) { return _execute_transfer_stock_sql(cur, *source_id, *dest_id, item_type, quantity); });
 }
 
@@ -242,7 +302,7 @@ bool StockManager::remove_stock_by_barcodes(const QStringList& barcodes, const Q
 
   try {
     if (cursor) return work(*cursor);
-    return db.transaction_scope(work);
+    return db.posting_scope(work);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Barkod silme hatası: ") + error_text(e);
     throw;

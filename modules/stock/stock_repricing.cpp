@@ -34,7 +34,7 @@ int reprice_stock_group(StockManager& manager, const QString& stock_type, const 
                         const QString& depot_id, double new_price, const QString& source) {
   manager._ensure_write_allowed(QString::fromUtf8(core::db::UPDATE_REFUSAL));
   const core::db::OrderedRow meta{{QStringLiteral("source"), source}};
-  return manager.db.transaction_scope([&](core::Cursor& cursor) {
+  return manager.db.posting_scope([&](core::Cursor& cursor) {
     const core::Params group{manager.profile_id, stock_type, item_type_name, depot_id};
     // In id order: the first plain row is then the keeper every installation picks from the rows
     // they all hold alike, and a merge always points to a smaller id, so merges made on two tills

@@ -17,7 +17,7 @@ std::optional<core::Decimal> read_stock_amount(const QString& typed, double avai
 
 void move_stock_to_profile(stock::StockManager& source, core::db::DataManager& target, const StockMove& move) {
   stock::StockManager target_stock(target, source._stock_type_value());
-  source.db.transaction_scope([&](core::Cursor& cursor) {
+  source.db.posting_scope([&](core::Cursor& cursor) {
     stock::remove_stock_or_raise(source, move.item_type, move.quantity, move.source_depot, cursor);
     target_stock.add_or_update_stock(move.item_type, move.quantity, move.unit_cost, move.target_depot, &cursor);
   });

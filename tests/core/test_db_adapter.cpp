@@ -71,6 +71,50 @@ TEST_F(DbAdapterTest, FailingScopeWritesNothingAndPassesTheSameError) {
   EXPECT_EQ(count_items(), 0);
 }
 
+// A posting's scope begins again, from a new transaction, only for a deadlock or a lock wait that
+// ran out, a bounded number of times, and never after a scope of its own committed meanwhile.
+TEST_F(DbAdapterTest, PostingScopeBeginsAgainOnlyForALockConflictAndWritesOnce) {
+  struct Case {
+    const char* name;
+    unsigned int server_errno;
+    int failures;  // attempts that fail before one would go through
+    bool commits_aside;
+    int runs;
+    bool posted;
+  };
+  const int attempts = core::BaseDBAdapter::kPostingAttempts;
+  const Case cases[] = {
+      {"deadlock twice", 1213, 2, false, 3, true},
+      {"lock wait until the last try", 1205, attempts - 1, false, attempts, true},
+      {"deadlock on every try", 1213, 100, false, attempts, false},
+      {"a refusal of another kind", 1062, 1, false, 1, false},
+      {"deadlock after a scope of its own committed", 1213, 1, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().execute(QStringLiteral("DELETE FROM t_items"));
+    int runs = 0;
+    try {
+      const qint64 rows = db().posting_scope([&](Cursor& cursor) -> qint64 {
+        ++runs;
+        cursor.execute(QStringLiteral("INSERT INTO t_items (name) VALUES ('sale')"));
+        if (c.commits_aside) db().execute(QStringLiteral("INSERT INTO t_items (name) VALUES ('aside')"));
+        if (runs <= c.failures) throw core::DatabaseError(QStringLiteral("refused"), c.server_errno);
+        cursor.execute(QStringLiteral("SELECT COUNT(*) AS n FROM t_items WHERE name = 'sale'"));
+        return cursor.fetchone()->value(QStringLiteral("n")).toLongLong();
+      });
+      EXPECT_TRUE(c.posted);
+      EXPECT_EQ(rows, 1);
+    } catch (const core::DatabaseError& error) {
+      EXPECT_FALSE(c.posted) << error.what();
+      EXPECT_EQ(error.server_errno(), c.server_errno);
+    }
+    EXPECT_EQ(runs, c.runs);
+    const auto sales = db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM t_items WHERE name = 'sale'"));
+    EXPECT_EQ(sales->value(QStringLiteral("n")).toLongLong(), c.posted ? 1 : 0);
+  }
+}
+
 TEST_F(DbAdapterTest, ScopeThatCatchesItsOwnErrorCommitsAndReturnsItsValue) {
   const qint64 id = db().transaction_scope([](Cursor& cursor) -> qint64 {
     cursor.execute(QStringLiteral("INSERT INTO t_items (name) VALUES ('kept')"));

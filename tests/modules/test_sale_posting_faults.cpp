@@ -382,7 +382,9 @@ TEST_F(SaleFaults, LostCommitReplyIsSettledByTheSaleRow) {
   EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
 }
 
-// Other sessions holding the stock rows: the cashier reads a database text, never a shortage.
+// Other sessions holding the stock rows. A lock wait that runs out on every try: the cashier reads a
+// database text, never a shortage. A deadlock the server breaks by undoing the posting: the
+// posting begins again, waits its turn and is written once.
 TEST_F(SaleFaults, LockWaitAndDeadlockAreDatabaseFailuresNotShortages) {
   testsupport::run_admin_statement(QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 1"));
   const std::shared_ptr<void> restore(nullptr, [](void*) {
@@ -394,43 +396,59 @@ TEST_F(SaleFaults, LockWaitAndDeadlockAreDatabaseFailuresNotShortages) {
   core::db::DataManager shop(*adapter, QStringLiteral("Kuyumcu"));
   sales::TransactionService service(shop, all_managers(), nullptr);
   const QMap<QString, qint64> before = counts();
-  auto expect_database_text = [&](sales::TransactionService& posting, const QString& reason) {
-    try {
-      posting.process_pos_transaction(ring_sale());
-      ADD_FAILURE() << "posted past another session's lock";
-    } catch (const core::DatabaseError& error) {
-      const QString text = error.qmessage();
-      EXPECT_TRUE(text.startsWith(QStringLiteral("Veritabanı hatası: ") + reason)) << error.what();
-      EXPECT_TRUE(text.endsWith(QStringLiteral("İşlem yeniden denenebilir."))) << error.what();
-      EXPECT_FALSE(text.contains(QStringLiteral("stok düşümü"), Qt::CaseInsensitive)) << error.what();
-    }
-    EXPECT_EQ(counts(), before);
-  };
 
   {
     testsupport::OtherSession other(database_name());
     other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük' FOR UPDATE"));
-    expect_database_text(service, QStringLiteral("Lock wait timeout exceeded"));
+    try {
+      service.process_pos_transaction(ring_sale());
+      ADD_FAILURE() << "posted past another session's lock";
+    } catch (const core::DatabaseError& error) {
+      const QString text = error.qmessage();
+      EXPECT_TRUE(text.startsWith(QStringLiteral("Veritabanı hatası: Lock wait timeout exceeded"))) << error.what();
+      EXPECT_TRUE(text.endsWith(QStringLiteral("İşlem yeniden denenebilir."))) << error.what();
+      EXPECT_FALSE(text.contains(QStringLiteral("stok düşümü"), Qt::CaseInsensitive)) << error.what();
+    }
+    EXPECT_EQ(counts(), before);
   }
   {
     // The other session has done more work, so the server picks the posting as the victim.
     testsupport::run_admin_statement(QStringLiteral("CREATE TABLE `") + database_name() +
                                      QStringLiteral("`.heavy (id INT PRIMARY KEY)"));
     testsupport::run_admin_statement(QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 50"));
-    testsupport::OtherSession other(database_name());
-    other.run(QStringLiteral("INSERT INTO heavy SELECT seq FROM seq_1_to_500"));
+    std::optional<testsupport::OtherSession> other(std::in_place, database_name());
+    other->run(QStringLiteral("INSERT INTO heavy SELECT seq FROM seq_1_to_500"));
     // By its key: a scan would lock the rings' rows as well.
     const QString piece = db().fetch_one(QStringLiteral("SELECT id FROM stock_items WHERE unique_barcode = 'B-100'"))
                               ->value(QStringLiteral("id"))
                               .toString();
-    other.run(QStringLiteral("SELECT id FROM stock_items WHERE id = '%1' FOR UPDATE").arg(piece));
+    other->run(QStringLiteral("SELECT id FROM stock_items WHERE id = '%1' FOR UPDATE").arg(piece));
+    const qint64 deadlocks_before = testsupport::server_status_value("Innodb_deadlocks");
     sales::TransactionService& patient = make_service();
-    std::thread posting([&] { expect_database_text(patient, QStringLiteral("Deadlock found")); });
+    std::optional<Json> posted;
+    QString refused;
+    std::thread posting([&] {
+      try {
+        posted = patient.process_pos_transaction(ring_sale());
+      } catch (const std::exception& e) {
+        refused = QString::fromUtf8(e.what());
+      }
+    });
     EXPECT_TRUE(testsupport::some_session_waits_for_a_lock()) << "the posting never waited for the other session's lock";
-    other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük' FOR UPDATE"));
+    other->run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük' FOR UPDATE"));
+    EXPECT_EQ(testsupport::server_status_value("Innodb_deadlocks"), deadlocks_before + 1);
+    // The posting, begun again, waits for the rows the other session now holds.
+    EXPECT_TRUE(testsupport::some_session_waits_for_a_lock());
+    other.reset();
     posting.join();
+    EXPECT_EQ(refused, QString());
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(db().fetch_one(QStringLiteral("SELECT id FROM sales WHERE id = %s"),
+                               {QString::fromStdString(posted->at("sale_id").get<std::string>())}));
   }
-  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 5.0);
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("sales")), before.value(QStringLiteral("sales")) + 1);
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
+  EXPECT_FALSE(db().fetch_one(QStringLiteral("SELECT id FROM stock_items WHERE unique_barcode = 'B-100'")));
   adapter->close();
 }
 

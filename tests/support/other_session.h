@@ -30,14 +30,22 @@ class OtherSession {
   std::unique_ptr<core::Cursor> cursor_;
 };
 
-// Whether some session of the server comes to wait for a row lock within a minute.
-inline bool some_session_waits_for_a_lock() {
+// A global status counter of the server ("Innodb_deadlocks", "Innodb_row_lock_current_waits").
+inline qint64 server_status_value(const char* name) {
+  core::detail::DirectConnection probe(admin_connect_options());
+  auto cursor = probe.cursor();
+  cursor->execute(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(QString::fromLatin1(name)));
+  return cursor->fetchone()->value(QStringLiteral("Value")).toLongLong();
+}
+
+// Whether `sessions` sessions of the server come to wait for a row lock at once within a minute.
+inline bool some_session_waits_for_a_lock(qint64 sessions = 1) {
   core::detail::DirectConnection probe(admin_connect_options());
   auto cursor = probe.cursor();
   return QTest::qWaitFor(
-      [&cursor] {
+      [&cursor, sessions] {
         cursor->execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_current_waits'"));
-        return cursor->fetchone()->value(QStringLiteral("Value")).toLongLong() > 0;
+        return cursor->fetchone()->value(QStringLiteral("Value")).toLongLong() >= sessions;
       },
       60000);
 }

@@ -136,7 +136,7 @@ void CRMManager::_handle_product_payment(const QString& record_type) {
                                            .debts = *debt_manager,
                                            .history = *customer_history_manager};
   try {
-    app.data_manager->db.transaction_scope(
+    app.data_manager->db.posting_scope(
         [&](core::Cursor& cursor) { post_product_debt_settlement(settlement, description, services, cursor); });
   } catch (const std::exception& error) {
     report_failure(app, QStringLiteral("Ürün borcu kapatma hatası: "), QStringLiteral("Ürün borcu kapatılamadı: "),

@@ -17,7 +17,7 @@ void FinanceManager::_execute_exchange_transaction_from_crm(const QVariantMap& d
     crm::execute_exchange_legs(services, data, *cursor);
     return;
   }
-  main_app.data_manager->db.transaction_scope(
+  main_app.data_manager->db.posting_scope(
       [&](core::Cursor& own) { crm::execute_exchange_legs(services, data, own); });
 }
 

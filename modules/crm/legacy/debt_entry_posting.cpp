@@ -33,11 +33,17 @@ double locked_quantity(stock::StockManager& stock, const QString& product, const
                        core::Cursor& cursor) {
   const std::optional<QString> depot_id = stock.depot_manager.get_id_by_name(depot);
   if (!depot_id) return 0.0;
-  cursor.execute(QStringLiteral("SELECT id, quantity FROM stock_items WHERE profile_id = %s AND depot_id = %s "
-                                "AND item_type_name = %s AND stock_type = %s AND is_deleted = 0 FOR UPDATE"),
+  // Read without a lock, then locked by key as every posting takes stock rows.
+  cursor.execute(QStringLiteral("SELECT id FROM stock_items WHERE profile_id = %s AND depot_id = %s "
+                                "AND item_type_name = %s AND stock_type = %s AND is_deleted = 0"),
                  {stock.profile_id, *depot_id, product, stock._stock_type_value()});
+  QStringList ids;
+  for (const core::Row& row : cursor.fetchall()) ids << row.value(QStringLiteral("id")).toString();
   double total = 0.0;
-  for (const core::Row& row : cursor.fetchall()) total += row.value(QStringLiteral("quantity")).toDouble();
+  for (const core::Row& row : stock::lock_stock_rows(cursor, ids)) {
+    if (row.value(QStringLiteral("is_deleted")).toLongLong() == 0)
+      total += row.value(QStringLiteral("quantity")).toDouble();
+  }
   return total;
 }
 
@@ -87,7 +93,7 @@ DebtEntryResult post_debt_entry(const DebtEntryServices& services, const DebtEnt
     }
   }
 
-  services.db.transaction_scope([&](core::Cursor& cursor) {
+  services.db.posting_scope([&](core::Cursor& cursor) {
     if (debt_type == QLatin1String("Cash")) {
       original_amount = data.value(QStringLiteral("amount")).toDouble();
       currency = data.value(QStringLiteral("currency")).toString();
