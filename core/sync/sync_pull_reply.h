@@ -101,6 +101,15 @@ QString excerpt(const QByteArray& bytes);
 // What a notice to the user calls a synced table's rows ("stok kaydı"); a name that is no synced
 // table (outside text) is told as unknown, never shown.
 QString record_kind(const QString& table);
+// A change's table and its payload, for naming what an operation wrote.
+struct NamedRow {
+  QString table;
+  const Json* payload = nullptr;
+};
+// The line an operation's changes hold in their `image` rows ("before" or "after"), as a notice
+// names it: "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for its first ledger line, else the customer and
+// day of its sale; empty when it has neither.
+QString line_name(const std::vector<NamedRow>& rows, const char* image);
 // An excerpt of outside text for a notice to the user.
 QString notice_excerpt(const QString& text);
 

@@ -6,13 +6,12 @@
 
 #include "core/sync/sync_worker.h"
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/records/change_capture.h"
 #include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
-
-#include <QDateTime>
 
 #include <exception>
 #include <map>
@@ -51,35 +50,13 @@ Json kept_change(const Json& payload, const QString& record_id, const QStringLis
               {"meta", Json{{"source", "conflict_kept_columns"}}}};
 }
 
-// "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for a ledger line, the customer and day for a sale.
-QString line_name(const QString& table, const Json& row) {
-  const auto moment = [](const QString& text) {
-    QDateTime at = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
-    if (at.isValid()) return at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
-  };
-  QStringList parts;
-  if (table == QLatin1String("customer_history_events"))
-    parts << member_text(row, "person_full_name") << member_text(row, "event_type")
-          << moment(member_text(row, "event_date"));
-  else
-    parts << member_text(row, "customer_full_name") << moment(member_text(row, "sale_date"));
-  parts.removeAll(QString());
-  return parts.join(QStringLiteral(", "));
-}
-
-// The line the operation changed, as it stood before (the first ledger line, else the sale), as
-// both installations knew it; empty when it changed none.
-QString changed_line(const std::vector<SyncWorker::AnsweredEvent>& events) {
-  for (const char* table : {"customer_history_events", "sales"})
-    for (const SyncWorker::AnsweredEvent& event : events) {
-      if (event.row.value(QStringLiteral("table_name")).toString() != QLatin1String(table)) continue;
-      const auto before = event.payload.is_object() ? event.payload.find("before") : event.payload.end();
-      if (before != event.payload.end() && sync_rows::is_filled_object(*before))
-        return line_name(QLatin1String(table), *before);
-    }
-  return QString();
+// The line the operation changed, as it stood in `image` (the first ledger line, else the sale): as
+// both installations knew it before, or as the operation wrote it; empty when it has none.
+QString changed_line(const std::vector<SyncWorker::AnsweredEvent>& events, const char* image = "before") {
+  std::vector<sync_pull::NamedRow> rows;
+  for (const SyncWorker::AnsweredEvent& event : events)
+    rows.push_back({event.row.value(QStringLiteral("table_name")).toString(), &event.payload});
+  return sync_pull::line_name(rows, image);
 }
 
 QString named(const QString& text, const QString& name) {
@@ -109,6 +86,16 @@ QString refusal_notice(const std::vector<SyncWorker::AnsweredEvent>& events, con
     notice += QStringLiteral("\nÇakışmayan alanlar korundu ve yeniden gönderilecek: ") +
               done.kept.join(QStringLiteral(", "));
   return notice;
+}
+
+// The cloud refused one of its changes for another reason than a conflict (a change it cannot
+// store): nothing of it will ever be kept there, so nothing of it stays here.
+QString refused_for_good_notice(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  return named(get_language_text(QStringLiteral("sync_operation_refused_for_good"),
+                                 QStringLiteral("DİKKAT: Merkez bu işlemi kabul etmedi; işlemin bu kasadaki %1 "
+                                                "değişikliğinin hepsi geri alındı"))
+                   .arg(events.size()),
+               changed_line(events, "after"));
 }
 
 QString undone_elsewhere_notice(const std::vector<SyncWorker::AnsweredEvent>& events) {
@@ -211,17 +198,21 @@ bool SyncWorker::_take_back_overtaken(const std::vector<sync_pull::RemoteEvent>&
     qCInfo(lc_config).noquote() << QStringLiteral("Sync pull takes back queued operation %1 before landing: another "
                                                   "installation changed its record first.")
                                        .arg(uuid.isEmpty() ? QString::number(first_id) : uuid);
-    if (!_take_back_operation(taken, elsewhere, true)) return false;
+    if (!_take_back_operation(taken, elsewhere ? sync_operation::State::MadeElsewhere : sync_operation::State::Refused, true))
+      return false;
   }
   return true;
 }
 
-bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere, bool overtaken) {
+bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, sync_operation::State why,
+                                      bool overtaken) {
   if (events.empty()) return true;
+  const bool made_elsewhere = why == sync_operation::State::MadeElsewhere;
   // The cloud's naming of the conflicting columns holds for a change alone: a change that is part
   // of an operation goes with the operation.
   const std::optional<QStringList> columns =
-      events.size() == 1 && !made_elsewhere ? conflict_columns(events.front().reply) : std::nullopt;
+      events.size() == 1 && why == sync_operation::State::Refused ? conflict_columns(events.front().reply)
+                                                                   : std::nullopt;
   TakenBack done;
   try {
     db.transaction_scope([&](Cursor& cursor) {
@@ -249,7 +240,9 @@ bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, 
         if (!booked_again)
           cursor.execute(QStringLiteral("DELETE FROM local_sync_queue WHERE id = %s"), {it->row.value(QStringLiteral("id"))});
       }
-      _insert_conflict_log(made_elsewhere ? undone_elsewhere_notice(events) : refusal_notice(events, done, columns.has_value()),
+      _insert_conflict_log(made_elsewhere                                   ? undone_elsewhere_notice(events)
+                           : why == sync_operation::State::RefusedForGood ? refused_for_good_notice(events)
+                                                                           : refusal_notice(events, done, columns.has_value()),
                            &cursor);
     });
     return true;

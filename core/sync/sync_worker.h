@@ -7,6 +7,7 @@
 #include "core/database/db_adapters.h"
 #include "core/http_client.h"
 #include "core/records/change_capture.h"
+#include "core/sync/sync_operation.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,11 +108,13 @@ class SyncWorker : public QThread {
     QString profile;
     Json reply;
   };
-  // Takes back an operation the cloud refused (`made_elsewhere` false) or holds from another
-  // installation already (true), whole, in reverse order, and settles its queue rows with one
-  // notice, in one transaction (sync_rollback.cpp). False when its rows could not be settled.
-  // `overtaken`: taken back by the pull before the other version of its record lands.
-  bool _take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere, bool overtaken = false);
+  // Takes back an operation the cloud refused (`why` Refused as a conflict, RefusedForGood for
+  // another reason) or holds from another installation already (MadeElsewhere), whole, in reverse
+  // order, and settles its queue rows with one notice, in one transaction (sync_rollback.cpp).
+  // False when its rows could not be settled. `overtaken`: taken back by the pull before the other
+  // version of its record lands.
+  bool _take_back_operation(const std::vector<AnsweredEvent>& events, sync_operation::State why,
+                            bool overtaken = false);
   // Takes back, whole, each queued operation that changed a record one of the pulled `events`
   // changes or removes first, as the cloud will answer it, before they land. False when one could
   // not be settled: nothing may land on it.
