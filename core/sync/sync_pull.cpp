@@ -10,6 +10,7 @@
 
 #include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
@@ -39,6 +40,11 @@ constexpr std::size_t kPassEvents = 10000;
 constexpr std::size_t kBatchEvents = 250;
 // Passes an event the database refuses for its data is tried in before it is set aside.
 constexpr int kRefusedEventPasses = 3;
+// Passes an operation not all in may hold other changes back before it is set aside.
+constexpr int kHeldOperationPasses = 3;
+// Events behind a landed operation for which the worker still counts it (a later event of it
+// lands with it, or a set-aside takes it back).
+constexpr qint64 kRememberedEvents = 10000;
 
 // A refusal of the event's own values (too long, not a number, no such date, a broken key), as
 // against a lost connection, a lock or a deadlock, which pass and are tried again.
@@ -86,23 +92,43 @@ bool same_operation(const RemoteEvent& a, const RemoteEvent& b) {
 }
 
 // Whether every operation of a known size begun among `events` up to each one has all its events
-// there: `closed[i]` for events[0..i]. Events of one operation need not follow one another. One
-// larger than a pass can never be in whole and counts as closed at each of its events.
-std::vector<bool> operations_closed(const std::vector<RemoteEvent>& events) {
-  std::vector<bool> closed(events.size());
-  std::map<QString, qint64> missing;  // operation -> its events still to come
+// in hand: `closed[i]` for events[0..i]; `open` those still short at the end. An operation counts
+// every event of it: those among `events` and those landed or kept before (`known`), and its size
+// is the most any of them gave, so a first event given alone with too small a size never lands a
+// part of it. Events of `skipped` (set aside) count for nothing. Events of one operation need not
+// follow one another. One larger than a pass can never be in whole and counts as closed.
+struct Closed {
+  std::vector<bool> closed;
+  std::set<QString> open;
+};
+Closed operations_closed(const std::vector<RemoteEvent>& events,
+                         const std::map<QString, SyncWorker::PulledOperation>& known, const std::set<qint64>& skipped) {
+  std::map<QString, qint64> size;
+  for (const RemoteEvent& event : events)
+    if (!event.transaction_uuid.isEmpty() && !skipped.count(event.id))
+      size[event.transaction_uuid] = std::max(size[event.transaction_uuid], event.operation_size);
+  std::map<QString, std::set<qint64>> in_hand;
+  for (auto& [uuid, most] : size)
+    if (const auto it = known.find(uuid); it != known.end()) {
+      most = std::max(most, it->second.record.size);
+      in_hand[uuid] = it->second.record.events;
+    }
+  Closed out;
+  out.closed.resize(events.size());
   for (std::size_t i = 0; i < events.size(); ++i) {
     const RemoteEvent& event = events[i];
-    if (!event.transaction_uuid.isEmpty()) {
-      if (const auto open = missing.find(event.transaction_uuid); open != missing.end()) {
-        if (--open->second <= 0) missing.erase(open);
-      } else if (event.operation_size > 1 && event.operation_size <= static_cast<qint64>(kPassEvents)) {
-        missing.emplace(event.transaction_uuid, event.operation_size - 1);
-      }
+    if (!event.transaction_uuid.isEmpty() && !skipped.count(event.id)) {
+      std::set<qint64>& ids = in_hand[event.transaction_uuid];
+      ids.insert(event.id);
+      const qint64 whole = size[event.transaction_uuid];
+      if (whole > 1 && whole <= static_cast<qint64>(kPassEvents) && static_cast<qint64>(ids.size()) < whole)
+        out.open.insert(event.transaction_uuid);
+      else
+        out.open.erase(event.transaction_uuid);
     }
-    closed[i] = missing.empty();
+    out.closed[i] = out.open.empty();
   }
-  return closed;
+  return out;
 }
 
 // How many of `events` come before the operation they end with, which may go on in the cloud's
@@ -145,6 +171,10 @@ void SyncWorker::pull_from_vps() {
   // before them, the next request asks from the last of them, and they land once it is whole.
   std::vector<RemoteEvent> carried;
   std::set<QString> told_held;
+  // Events of this pass set aside with their operation, and operations counted as holding others
+  // back in this pass.
+  std::set<qint64> skipped;
+  std::set<QString> held_this_pass;
   qint64 asked_to = cursor_id;
   // One request after another from the new cursor while the cloud says more remain.
   while (!own_profile_deleted && static_cast<std::size_t>(applied.size()) < kPassEvents) {
@@ -181,13 +211,60 @@ void SyncWorker::pull_from_vps() {
                           std::make_move_iterator(carried.end()));
       carried.clear();
     }
+    // Later events of an operation set aside for good are set aside with it; one set aside whose
+    // rest is in now lands whole, its kept events first.
+    std::map<QString, std::set<qint64>> arrived;  // operation -> its events in this list
+    for (const RemoteEvent& event : reply.events)
+      if (!event.transaction_uuid.isEmpty()) arrived[event.transaction_uuid].insert(event.id);
+    for (const auto& [uuid, ids] : arrived) {
+      const auto known = _pulled_operations.find(uuid);
+      if (known == _pulled_operations.end()) continue;
+      PulledOperation& op = known->second;
+      if (op.record.state == sync_operation::State::Unwritable) {
+        _set_aside_operation(uuid, sync_operation::State::Unwritable, reply.events, skipped);
+        continue;
+      }
+      if (op.record.state != sync_operation::State::SetAside || op.kept.empty() || ids.count(op.kept.front().id))
+        continue;
+      std::set<qint64> in_hand = op.record.events;
+      qint64 size = op.record.size;
+      for (const RemoteEvent& event : reply.events)
+        if (event.transaction_uuid == uuid) {
+          in_hand.insert(event.id);
+          size = std::max(size, event.operation_size);
+        }
+      if (static_cast<qint64>(in_hand.size()) < size) continue;
+      const auto at = std::find_if(reply.events.begin(), reply.events.end(),
+                                   [&](const RemoteEvent& event) { return event.transaction_uuid == uuid; });
+      reply.events.insert(at, op.kept.begin(), op.kept.end());
+      qCInfo(lc_config).noquote() << QStringLiteral("Sync pull lands operation %1, set aside before, now that all of "
+                                                    "it is in.")
+                                         .arg(uuid);
+    }
     // An operation lands whole. One whose size the cloud gives waits, with every event after its
-    // first, until as many of its events are in as it said, over the replies of the pass. One the
-    // cloud gives no size for, that may go on past the reply, waits for a reply that holds it all.
-    // One larger than a pass lands as it comes.
-    const std::vector<bool> closed = operations_closed(reply.events);
+    // first, until as many of its events are in as it said, over the replies of the pass. One
+    // that holds other changes back in a few passes is set aside whole, and they land.
+    Closed closed;
     std::size_t whole_part = reply.events.size();
-    while (whole_part > 0 && !closed[whole_part - 1]) --whole_part;
+    for (;;) {
+      closed = operations_closed(reply.events, _pulled_operations, skipped);
+      whole_part = reply.events.size();
+      while (whole_part > 0 && !closed.closed[whole_part - 1]) --whole_part;
+      if (closed.open.empty()) break;
+      QString holder;
+      bool others_behind = false;
+      for (std::size_t i = whole_part; i < reply.events.size(); ++i) {
+        const RemoteEvent& event = reply.events[i];
+        if (skipped.count(event.id)) continue;
+        if (holder.isEmpty() && closed.open.count(event.transaction_uuid)) holder = event.transaction_uuid;
+        else if (!holder.isEmpty() && event.transaction_uuid != holder) others_behind = true;
+      }
+      if (holder.isEmpty() || !others_behind) break;
+      PulledOperation& op = _pulled_operations[holder];
+      if (held_this_pass.insert(holder).second) ++op.held_passes;
+      if (op.held_passes < kHeldOperationPasses) break;
+      _set_aside_operation(holder, sync_operation::State::SetAside, reply.events, skipped);
+    }
     if (whole_part < reply.events.size()) {
       carried.assign(std::make_move_iterator(reply.events.begin() + static_cast<std::ptrdiff_t>(whole_part)),
                      std::make_move_iterator(reply.events.end()));
@@ -195,9 +272,14 @@ void SyncWorker::pull_from_vps() {
       _tell_held_operations(carried, told_held);
     } else if ((reply.more_events || reply.held_back > 0) && !reply.events.empty() &&
                reply.events.back().operation_size == 0) {
+      // One the cloud gives no size for, that may go on past the reply, waits for a reply that
+      // holds it all, held as a sized one is. One larger than a pass lands as it comes.
       whole_part = before_last_operation(reply.events);
-      if (whole_part == 0 && !applied.isEmpty()) break;
-      if (whole_part > 0 && whole_part < reply.events.size()) {
+      if (whole_part == 0 && reply.held_back == 0) {
+        carried = std::move(reply.events);
+        reply.events.clear();
+        _tell_held_operations(carried, told_held);
+      } else if (whole_part > 0 && whole_part < reply.events.size()) {
         reply.held_back += reply.events.size() - whole_part;
         reply.events.resize(whole_part);
       }
@@ -216,6 +298,7 @@ void SyncWorker::pull_from_vps() {
       return event.profile.isEmpty() ? profile_id : event.profile;
     };
     const auto apply_one = [&](const RemoteEvent& event, Cursor& cursor) {
+      if (skipped.count(event.id)) return;
       const db::sync_replay_mode replay(true);
       if (event.action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
         const auto meta = event.payload.find("meta");
@@ -236,8 +319,18 @@ void SyncWorker::pull_from_vps() {
         write_cursor(cursor, profile_id, reply.events[end - 1].id);
       });
       for (std::size_t i = first; i < end; ++i) {
-        applied.append(applied_entry(reply.events[i], own_profile(reply.events[i])));
-        if (reply.events[i].table == QLatin1String("stock_items")) stock_rows_landed.insert(reply.events[i].record_id);
+        const RemoteEvent& event = reply.events[i];
+        if (skipped.count(event.id)) continue;
+        applied.append(applied_entry(event, own_profile(event)));
+        if (event.table == QLatin1String("stock_items")) stock_rows_landed.insert(event.record_id);
+        if (event.transaction_uuid.isEmpty()) continue;
+        // Remembered, so events of it that come later count with these.
+        PulledOperation& op = _pulled_operations[event.transaction_uuid];
+        op.record.uuid = event.transaction_uuid;
+        op.record.size = std::max(op.record.size, event.operation_size);
+        op.record.state = sync_operation::State::Landed;
+        op.held_passes = 0;
+        if (op.record.events.insert(event.id).second) op.kept.push_back(event);
       }
       cursor_id = reply.events[end - 1].id;
     };
@@ -260,7 +353,7 @@ void SyncWorker::pull_from_vps() {
       }
       std::size_t end = next;
       while (end < reply.events.size() && !sync_pull::is_profile_event(reply.events[end]) &&
-             (end - next < kBatchEvents || !closed[end - 1] || same_operation(reply.events[end - 1], reply.events[end])))
+             (end - next < kBatchEvents || !closed.closed[end - 1] || same_operation(reply.events[end - 1], reply.events[end])))
         ++end;
       std::size_t failed = end;
       std::exception_ptr refused;
@@ -275,12 +368,26 @@ void SyncWorker::pull_from_vps() {
         reason = database_failure_message(error);
       }
       const RemoteEvent& bad = reply.events[failed];
+      // An event of an operation of several: in the last try the operation is set aside whole
+      // (what of it landed before taken back), and the batch goes in again without it.
+      const bool last_try = _refused_event_passes[bad.id] + 1 >= kRefusedEventPasses;
+      const bool in_operation =
+          !bad.transaction_uuid.isEmpty() &&
+          (bad.operation_size > 1 || _pulled_operations.count(bad.transaction_uuid) ||
+           std::count_if(reply.events.begin(), reply.events.end(), [&](const RemoteEvent& event) {
+             return event.transaction_uuid == bad.transaction_uuid;
+           }) > 1);
+      if (last_try && in_operation) {
+        _refused_event_passes.erase(bad.id);
+        _set_aside_operation(bad.transaction_uuid, sync_operation::State::Unwritable, reply.events, skipped, reason);
+        continue;
+      }
       // The batch rolled back whole: the events before the refused one go in again on their own;
       // until it is set aside, only those of operations that end before it, so the cursor stays
       // before every operation the refused event is part of.
       std::size_t before = failed;
       if (_refused_event_passes[bad.id] + 1 < kRefusedEventPasses)
-        while (before > next && (!closed[before - 1] || same_operation(reply.events[before - 1], reply.events[before])))
+        while (before > next && (!closed.closed[before - 1] || same_operation(reply.events[before - 1], reply.events[before])))
           --before;
       if (before > next) {
         std::size_t again = before;
@@ -325,6 +432,12 @@ void SyncWorker::pull_from_vps() {
   }
 
   if (whole) _tell_stock_below_zero(stock_rows_landed);
+  // Landed operations far behind the cursor are whole for good.
+  for (auto it = _pulled_operations.begin(); it != _pulled_operations.end();)
+    it = it->second.record.state == sync_operation::State::Landed &&
+                 (it->second.kept.empty() || it->second.kept.back().id < cursor_id - kRememberedEvents)
+             ? _pulled_operations.erase(it)
+             : std::next(it);
 
   if (applied.isEmpty()) return;
   try {
@@ -332,6 +445,67 @@ void SyncWorker::pull_from_vps() {
   } catch (...) {
     // A receiver's failure does not undo what the pass committed.
   }
+}
+
+void SyncWorker::_set_aside_operation(const QString& uuid, sync_operation::State why,
+                                      const std::vector<RemoteEvent>& events, std::set<qint64>& skipped,
+                                      const QString& reason) {
+  PulledOperation& op = _pulled_operations[uuid];
+  const bool landed = op.record.state == sync_operation::State::Landed;
+  const bool told = op.record.state == sync_operation::State::SetAside ||
+                    op.record.state == sync_operation::State::Unwritable;
+  std::vector<RemoteEvent> kept = op.kept;
+  std::set<qint64> in_hand = op.record.events;
+  qint64 size = op.record.size;
+  for (const RemoteEvent& event : events)
+    if (event.transaction_uuid == uuid && !skipped.count(event.id)) {
+      size = std::max(size, event.operation_size);
+      if (in_hand.insert(event.id).second) kept.push_back(event);
+    }
+  std::sort(kept.begin(), kept.end(), [](const RemoteEvent& a, const RemoteEvent& b) { return a.id < b.id; });
+  if (landed || !told) {
+    std::vector<sync_pull::NamedRow> rows;
+    for (const RemoteEvent& event : kept) rows.push_back({event.table, &event.payload});
+    QString line = sync_pull::line_name(rows, "after");
+    if (line.isEmpty()) line = sync_pull::line_name(rows, "before");
+    if (line.isEmpty()) line = QStringLiteral("olay no: %1").arg(kept.empty() ? 0 : kept.front().id);
+    const QString notice =
+        why == sync_operation::State::Unwritable
+            ? get_language_text(QStringLiteral("sync_operation_set_aside_unwritable"),
+                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem bu veritabanına yazılamadı ve "
+                                               "atlandı (%1): %2 değişikliğinin hiçbiri bu kasaya yazılmadı. Sebep: %3"))
+                  .arg(line, QString::number(std::max<qint64>(size, static_cast<qint64>(in_hand.size()))),
+                       sync_pull::notice_excerpt(reason))
+            : get_language_text(QStringLiteral("sync_operation_set_aside_incomplete"),
+                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem bekletiliyor (%1): değişikliklerinin "
+                                               "hepsi gelmedi (gelen %2, beklenen %3). İşlem bu kasaya yazılmadı; eksiği "
+                                               "gelirse bütünüyle yazılacak. Diğer kasaların değişiklikleri yazılmaya "
+                                               "devam ediyor."))
+                  .arg(line, QString::number(in_hand.size()), QString::number(size));
+    db.transaction_scope([&](Cursor& cursor) {
+      // What of it landed before goes, so nothing of it stands half here.
+      if (landed) {
+        const db::sync_replay_mode replay(true);
+        for (auto it = op.kept.rbegin(); it != op.kept.rend(); ++it)
+          rollback_local_transaction(it->table, it->action, it->record_id, it->payload, uuid,
+                                     it->profile.isEmpty() ? profile_id : it->profile, &cursor, std::nullopt, true);
+      }
+      if (!told) _insert_conflict_log(notice, &cursor);
+    });
+    qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside operation %1 (%2 of %3 events%4).")
+                                          .arg(uuid)
+                                          .arg(in_hand.size())
+                                          .arg(size)
+                                          .arg(landed ? QStringLiteral(", those landed before taken back") : QString());
+  }
+  op.record.uuid = uuid;
+  op.record.size = size;
+  op.record.events = std::move(in_hand);
+  op.record.state = why;
+  op.kept = std::move(kept);
+  op.held_passes = 0;
+  for (const RemoteEvent& event : events)
+    if (event.transaction_uuid == uuid) skipped.insert(event.id);
 }
 
 void SyncWorker::_tell_held_operations(const std::vector<sync_pull::RemoteEvent>& held, std::set<QString>& told) {

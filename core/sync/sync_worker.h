@@ -8,6 +8,7 @@
 #include "core/http_client.h"
 #include "core/records/change_capture.h"
 #include "core/sync/sync_operation.h"
+#include "core/sync/sync_pull_reply.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,10 +32,6 @@ namespace core {
 
 class ProfileSyncService;
 class TenantManager;
-namespace sync_pull {
-struct RemoteEvent;
-struct UnorderedEntry;
-}
 
 class SyncWorker : public QThread {
   Q_OBJECT
@@ -148,6 +145,12 @@ class SyncWorker : public QThread {
   // The row holding a stock row's quantities here: the row itself, or for a row merged away the end
   // of its chain of keepers (sync_stock_merge.cpp).
   QString _stock_row_holding(Cursor& cursor, const QString& row_id);
+  // A pulled operation as this worker knows it (sync_pull.cpp).
+  struct PulledOperation {
+    sync_operation::Operation record;
+    std::vector<sync_pull::RemoteEvent> kept;  // landed or set aside, in id order
+    int held_passes = 0;                       // passes it held other changes back
+  };
   // Points of a pass a test may stop at, to kill the database server there: the cloud answered
   // a push and its queue row is not settled yet; a pull reply arrived and nothing of it has landed.
   enum class PassPoint { PushAnswered, PullReceived };
@@ -257,6 +260,16 @@ class SyncWorker : public QThread {
   // Tries of an event the local database refused for its data, by event id; set aside at the
   // bound (sync_pull.cpp).
   std::map<qint64, int> _refused_event_passes;
+  // The pulled operations this worker knows, by transaction UUID: those landed in the last
+  // 10,000 events (so events of one that come later count with them, and a set-aside takes them
+  // back), those held, and those set aside (kept to land whole once their rest comes).
+  std::map<QString, PulledOperation> _pulled_operations;
+  // Sets the operation of `uuid` aside whole: its events among `events` join `skipped` and its
+  // kept ones, what of it landed before is taken back, and one notice is written, with the
+  // database refusal's `reason` when it is set aside for good (Unwritable), in one transaction.
+  void _set_aside_operation(const QString& uuid, sync_operation::State why,
+                            const std::vector<sync_pull::RemoteEvent>& events, std::set<qint64>& skipped,
+                            const QString& reason = QString());
   // Writes one conflict notice for each reply entry set aside unapplied, unless one with the same
   // text was written before; raises when the notice cannot be stored.
   void _set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more);
