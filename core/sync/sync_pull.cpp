@@ -86,6 +86,8 @@ QString unordered_notice(const sync_pull::UnorderedEntry& entry) {
                   sync_pull::notice_excerpt(entry.record_id));
 }
 
+QString record_key(const RemoteEvent& event) { return event.table + QLatin1Char('\n') + event.record_id; }
+
 // Events of one operation: one transaction's, which share its UUID.
 bool same_operation(const RemoteEvent& a, const RemoteEvent& b) {
   return !a.transaction_uuid.isEmpty() && a.transaction_uuid == b.transaction_uuid;
@@ -237,6 +239,8 @@ void SyncWorker::pull_from_vps() {
       const auto at = std::find_if(reply.events.begin(), reply.events.end(),
                                    [&](const RemoteEvent& event) { return event.transaction_uuid == uuid; });
       reply.events.insert(at, op.kept.begin(), op.kept.end());
+      for (const RemoteEvent& event : op.kept)
+        if (op.overtaken.count(record_key(event))) skipped.insert(event.id);
       qCInfo(lc_config).noquote() << QStringLiteral("Sync pull lands operation %1, set aside before, now that all of "
                                                     "it is in.")
                                          .arg(uuid);
@@ -292,6 +296,10 @@ void SyncWorker::pull_from_vps() {
       qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);
 
     if (!_take_back_overtaken(reply.events)) break;
+    // Operations set aside, waiting for their rest: what lands on their records meanwhile stands.
+    std::vector<QString> set_aside;
+    for (const auto& [uuid, op] : _pulled_operations)
+      if (op.record.state == sync_operation::State::SetAside) set_aside.push_back(uuid);
     // Tries of events the cursor has passed are over.
     _refused_event_passes.erase(_refused_event_passes.begin(), _refused_event_passes.upper_bound(cursor_id));
     const auto own_profile = [&](const RemoteEvent& event) {
@@ -323,6 +331,8 @@ void SyncWorker::pull_from_vps() {
         if (skipped.count(event.id)) continue;
         applied.append(applied_entry(event, own_profile(event)));
         if (event.table == QLatin1String("stock_items")) stock_rows_landed.insert(event.record_id);
+        for (const QString& uuid : set_aside)
+          if (uuid != event.transaction_uuid) _pulled_operations[uuid].overtaken.insert(record_key(event));
         if (event.transaction_uuid.isEmpty()) continue;
         // Remembered, so events of it that come later count with these.
         PulledOperation& op = _pulled_operations[event.transaction_uuid];

@@ -150,6 +150,9 @@ class SyncWorker : public QThread {
     sync_operation::Operation record;
     std::vector<sync_pull::RemoteEvent> kept;  // landed or set aside, in id order
     int held_passes = 0;                       // passes it held other changes back
+    // Records (table and id) of its kept events that a later change landed on since it was set
+    // aside: that version holds what the cloud counted, so the kept one never lands over it.
+    std::set<QString> overtaken;
   };
   // Points of a pass a test may stop at, to kill the database server there: the cloud answered
   // a push and its queue row is not settled yet; a pull reply arrived and nothing of it has landed.
