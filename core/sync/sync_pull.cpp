@@ -42,8 +42,8 @@ constexpr std::size_t kBatchEvents = 250;
 constexpr int kRefusedEventPasses = 3;
 // Passes an operation not all in may hold other changes back before it is set aside.
 constexpr int kHeldOperationPasses = 3;
-// Events behind a landed operation for which the worker still counts it (a later event of it
-// lands with it, or a set-aside takes it back).
+// Events behind a landed operation for which the installation still counts it (a later event of
+// it lands with it, or a set-aside takes it back).
 constexpr qint64 kRememberedEvents = 10000;
 
 // A refusal of the event's own values (too long, not a number, no such date, a broken key), as
@@ -218,6 +218,11 @@ void SyncWorker::pull_from_vps() {
     std::map<QString, std::set<qint64>> arrived;  // operation -> its events in this list
     for (const RemoteEvent& event : reply.events)
       if (!event.transaction_uuid.isEmpty()) arrived[event.transaction_uuid].insert(event.id);
+    {
+      std::set<QString> uuids;
+      for (const auto& [uuid, ids] : arrived) uuids.insert(uuid);
+      _load_pulled_operations(uuids);
+    }
     for (const auto& [uuid, ids] : arrived) {
       const auto known = _pulled_operations.find(uuid);
       if (known == _pulled_operations.end()) continue;
@@ -322,25 +327,40 @@ void SyncWorker::pull_from_vps() {
     // Applies [first, end) with the cursor in one transaction; on failure `failed` is the event
     // that raised (end when the cursor write did).
     const auto apply_batch = [&](std::size_t first, std::size_t end, std::size_t& failed) {
-      db.transaction_scope([&](Cursor& cursor) {
-        for (failed = first; failed < end; ++failed) apply_one(reply.events[failed], cursor);
-        write_cursor(cursor, profile_id, reply.events[end - 1].id);
-      });
+      // The records as the batch leaves them, stored with it: the operations it lands, remembered so
+      // events of one that come later count with these, and those set aside whose records it
+      // lands on.
+      std::map<QString, PulledOperation> records;
+      const auto record = [&](const QString& uuid) -> PulledOperation& {
+        const auto [it, fresh] = records.try_emplace(uuid);
+        if (const auto known = _pulled_operations.find(uuid); fresh && known != _pulled_operations.end())
+          it->second = known->second;
+        return it->second;
+      };
       for (std::size_t i = first; i < end; ++i) {
         const RemoteEvent& event = reply.events[i];
         if (skipped.count(event.id)) continue;
-        applied.append(applied_entry(event, own_profile(event)));
-        if (event.table == QLatin1String("stock_items")) stock_rows_landed.insert(event.record_id);
         for (const QString& uuid : set_aside)
-          if (uuid != event.transaction_uuid) _pulled_operations[uuid].overtaken.insert(record_key(event));
+          if (uuid != event.transaction_uuid) record(uuid).overtaken.insert(record_key(event));
         if (event.transaction_uuid.isEmpty()) continue;
-        // Remembered, so events of it that come later count with these.
-        PulledOperation& op = _pulled_operations[event.transaction_uuid];
+        PulledOperation& op = record(event.transaction_uuid);
         op.record.uuid = event.transaction_uuid;
         op.record.size = std::max(op.record.size, event.operation_size);
         op.record.state = sync_operation::State::Landed;
         op.held_passes = 0;
         if (op.record.events.insert(event.id).second) op.kept.push_back(event);
+      }
+      db.transaction_scope([&](Cursor& cursor) {
+        for (failed = first; failed < end; ++failed) apply_one(reply.events[failed], cursor);
+        for (const auto& [uuid, op] : records) _store_pulled_operation(op, cursor);
+        write_cursor(cursor, profile_id, reply.events[end - 1].id);
+      });
+      for (auto& [uuid, op] : records) _pulled_operations[uuid] = std::move(op);
+      for (std::size_t i = first; i < end; ++i) {
+        const RemoteEvent& event = reply.events[i];
+        if (skipped.count(event.id)) continue;
+        applied.append(applied_entry(event, own_profile(event)));
+        if (event.table == QLatin1String("stock_items")) stock_rows_landed.insert(event.record_id);
       }
       cursor_id = reply.events[end - 1].id;
     };
@@ -443,11 +463,7 @@ void SyncWorker::pull_from_vps() {
 
   if (whole) _tell_stock_below_zero(stock_rows_landed);
   // Landed operations far behind the cursor are whole for good.
-  for (auto it = _pulled_operations.begin(); it != _pulled_operations.end();)
-    it = it->second.record.state == sync_operation::State::Landed &&
-                 (it->second.kept.empty() || it->second.kept.back().id < cursor_id - kRememberedEvents)
-             ? _pulled_operations.erase(it)
-             : std::next(it);
+  _forget_landed_operations(cursor_id, kRememberedEvents);
 
   if (applied.isEmpty()) return;
   try {
@@ -473,13 +489,21 @@ void SyncWorker::_set_aside_operation(const QString& uuid, sync_operation::State
       if (in_hand.insert(event.id).second) kept.push_back(event);
     }
   std::sort(kept.begin(), kept.end(), [](const RemoteEvent& a, const RemoteEvent& b) { return a.id < b.id; });
-  if (landed || !told) {
+  PulledOperation updated = op;
+  updated.record.uuid = uuid;
+  updated.record.size = size;
+  updated.record.events = in_hand;
+  updated.record.state = why;
+  updated.kept = kept;
+  updated.held_passes = 0;
+  QString notice;
+  if (!told) {
     std::vector<sync_pull::NamedRow> rows;
     for (const RemoteEvent& event : kept) rows.push_back({event.table, &event.payload});
     QString line = sync_pull::line_name(rows, "after");
     if (line.isEmpty()) line = sync_pull::line_name(rows, "before");
     if (line.isEmpty()) line = QStringLiteral("olay no: %1").arg(kept.empty() ? 0 : kept.front().id);
-    const QString notice =
+    notice =
         why == sync_operation::State::Unwritable
             ? get_language_text(QStringLiteral("sync_operation_set_aside_unwritable"),
                                 QStringLiteral("DİKKAT: Merkezden gelen bir işlem bu veritabanına yazılamadı ve "
@@ -492,28 +516,25 @@ void SyncWorker::_set_aside_operation(const QString& uuid, sync_operation::State
                                                "gelirse bütünüyle yazılacak. Diğer kasaların değişiklikleri yazılmaya "
                                                "devam ediyor."))
                   .arg(line, QString::number(in_hand.size()), QString::number(size));
-    db.transaction_scope([&](Cursor& cursor) {
-      // What of it landed before goes, so nothing of it stands half here.
-      if (landed) {
-        const db::sync_replay_mode replay(true);
-        for (auto it = op.kept.rbegin(); it != op.kept.rend(); ++it)
-          rollback_local_transaction(it->table, it->action, it->record_id, it->payload, uuid,
-                                     it->profile.isEmpty() ? profile_id : it->profile, &cursor, std::nullopt, true);
-      }
-      if (!told) _insert_conflict_log(notice, &cursor);
-    });
+  }
+  db.transaction_scope([&](Cursor& cursor) {
+    // What of it landed before goes, so nothing of it stands half here.
+    if (landed) {
+      const db::sync_replay_mode replay(true);
+      for (auto it = op.kept.rbegin(); it != op.kept.rend(); ++it)
+        rollback_local_transaction(it->table, it->action, it->record_id, it->payload, uuid,
+                                   it->profile.isEmpty() ? profile_id : it->profile, &cursor, std::nullopt, true);
+    }
+    if (!told) _insert_conflict_log(notice, &cursor);
+    _store_pulled_operation(updated, cursor);
+  });
+  if (landed || !told)
     qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside operation %1 (%2 of %3 events%4).")
                                           .arg(uuid)
                                           .arg(in_hand.size())
                                           .arg(size)
                                           .arg(landed ? QStringLiteral(", those landed before taken back") : QString());
-  }
-  op.record.uuid = uuid;
-  op.record.size = size;
-  op.record.events = std::move(in_hand);
-  op.record.state = why;
-  op.kept = std::move(kept);
-  op.held_passes = 0;
+  op = std::move(updated);
   for (const RemoteEvent& event : events)
     if (event.transaction_uuid == uuid) skipped.insert(event.id);
 }

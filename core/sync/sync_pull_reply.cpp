@@ -460,6 +460,22 @@ QString wrong_kinds_line(const PullReply& reply) {
          members.join(QStringLiteral(", "));
 }
 
+Json stored_event(const RemoteEvent& event) {
+  return Json{{"id", event.id},
+              {"table_name", event.table.toStdString()},
+              {"action_type", event.action.toStdString()},
+              {"record_id", event.record_id.toStdString()},
+              {"transaction_uuid", event.transaction_uuid.toStdString()},
+              {"operation_size", event.operation_size > 0 ? Json(event.operation_size) : Json()},
+              {"profile_id", event.profile.toStdString()},
+              {"payload_json", event.payload}};
+}
+
+RemoteEvent read_stored_event(const Json& stored) {
+  std::vector<WrongKind> ignored;
+  return remote_event(stored.is_object() ? event_id(stored).value_or(0) : 0, stored, ignored);
+}
+
 Json payload_object(const Json& raw) {
   if (raw.is_object()) return raw;
   if (!raw.is_string()) return Json::object();

@@ -88,6 +88,10 @@ QString wrong_kinds_line(const PullReply& reply);
 // document. Never raises for anything in `body`.
 PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_events);
 
+// An event as this installation keeps it aside (a pulled operation's record), and read back.
+Json stored_event(const RemoteEvent& event);
+RemoteEvent read_stored_event(const Json& stored);
+
 // A payload as an event carries it: an object, or JSON text of one; anything else gives {}.
 Json payload_object(const Json& raw);
 

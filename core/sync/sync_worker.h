@@ -267,6 +267,14 @@ class SyncWorker : public QThread {
   // 10,000 events (so events of one that come later count with them, and a set-aside takes them
   // back), those held, and those set aside (kept to land whole once their rest comes).
   std::map<QString, PulledOperation> _pulled_operations;
+  // The records kept in the database (sync_bookkeeping.cpp): those of `uuids` not in memory yet
+  // are read in, and at a worker's first pass every one not landed (set aside) is.
+  void _load_pulled_operations(const std::set<QString>& uuids);
+  bool _set_aside_operations_loaded = false;
+  // Stores one record on the caller's cursor; a failure raises.
+  void _store_pulled_operation(const PulledOperation& operation, Cursor& cursor);
+  // Drops the landed records whose last event lies `behind` events or more below the cursor.
+  void _forget_landed_operations(qint64 cursor_id, qint64 behind);
   // Sets the operation of `uuid` aside whole: its events among `events` join `skipped` and its
   // kept ones, what of it landed before is taken back, and one notice is written, with the
   // database refusal's `reason` when it is set aside for good (Unwritable), in one transaction.

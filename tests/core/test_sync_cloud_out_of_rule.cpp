@@ -137,9 +137,9 @@ TEST_F(CloudOutOfRule, PushAnswersInsideOneOperationSettleItWhole) {
 }
 
 // B is given the first change of A's sale alone once, its size left out, 1, 2 where the others
-// say 5, or given as text; then the cloud keeps its rule and gives the rest above B's cursor. The
-// sale lands whole on B with every change of it counted, landed before or not, and A's next sale
-// follows.
+// say 5, or given as text; then B restarts and the cloud keeps its rule and gives the rest above
+// B's cursor. The sale lands whole on B with every change of it counted, landed before or not, and
+// A's next sale follows.
 TEST_F(CloudOutOfRule, AFirstEventLandingAloneCountsWithTheRest) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
   with_movement = true;
@@ -155,6 +155,8 @@ TEST_F(CloudOutOfRule, AFirstEventLandingAloneCountsWithTheRest) {
     B.worker->pull_from_vps();
     const bool held = size == Json(2);
     EXPECT_EQ(cursor_of(db_b(), profile), held ? first["id"].get<qint64>() - 1 : first["id"].get<qint64>());
+    // A new worker, as after a restart, knows what landed.
+    B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
     for (int round = 0; round < 3; ++round) B.worker->pull_from_vps();
     coins -= 3;
     EXPECT_EQ(rows_of_sale(db_b(), sold.back()), 4);
@@ -239,7 +241,8 @@ TEST_F(CloudOutOfRule, AnOperationWhoseLastEventNeverComesIsSetAsideAndTheRestLa
                                        "30.12.2026 10:00): değişikliklerinin hepsi gelmedi (gelen 4, beklenen 5). İşlem "
                                        "bu kasaya yazılmadı; eksiği gelirse bütünüyle yazılacak. Diğer kasaların "
                                        "değişiklikleri yazılmaya devam ediyor."));
-  // The missing change, logged again above the cursor.
+  // The missing change, logged again above the cursor, reaches a new worker, as after a restart.
+  B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
   Json late = last_change;
   late["id"] = last_event_id() + 1;
   reply_to_b(Json::array({late}));
