@@ -1,8 +1,9 @@
 // The pull: the events other installations recorded for the open profile come back oldest first
 // and are applied in batches, each batch in one transaction with the pull cursor, so a failure
-// holds the pull at the batch that failed and loses nothing before it. An event the database
-// refuses for its data is tried in a few passes and then set aside with a conflict notice, so one
-// bad event never holds back the events behind it. An entry of the reply that cannot be ordered
+// holds the pull at the batch that failed and loses nothing before it. An operation lands whole:
+// it counts every event of it, landed before or above the cursor. One that does not come whole in
+// a few passes, or that the database refuses for its data, is set aside whole with one notice, so
+// nothing holds back the events behind it, and lands whole if its rest comes. An entry of the reply that cannot be ordered
 // at all, or that holds a number no double holds, is set aside at once, with one notice however
 // often the service sends it again.
 
@@ -270,6 +271,10 @@ void SyncWorker::pull_from_vps() {
       }
       if (holder.isEmpty() || !others_behind) break;
       PulledOperation& op = _pulled_operations[holder];
+      if (op.record.uuid.isEmpty()) {
+        op.record.uuid = holder;
+        op.record.state = sync_operation::State::Held;
+      }
       if (held_this_pass.insert(holder).second) ++op.held_passes;
       if (op.held_passes < kHeldOperationPasses) break;
       _set_aside_operation(holder, sync_operation::State::SetAside, reply.events, skipped);

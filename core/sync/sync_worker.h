@@ -86,10 +86,14 @@ class SyncWorker : public QThread {
   // from the first event of an operation of which fewer events than its `operation_size` are in,
   // every event is held back (the cursor before it, one log line) over the pass's replies until
   // all are, and lands then;
+  // an operation counts every event of it, landed before or above the cursor, and one that holds
+  // other changes back in three passes is set aside whole with one notice (what of it landed
+  // taken back), to land whole if its rest comes;
   // emits events_applied with the applied ones. The reply is read as it streams; only the
   // events the pass applies are kept. A failure rolls its batch back and leaves the pass (the
   // events before it in the batch are applied first); an event the database refuses for its data
-  // is set aside in the third pass that meets it, with a conflict notice, and the pull goes on. An
+  // is set aside in the third pass that meets it, with its whole operation and one conflict
+  // notice, and the pull goes on. An
   // entry that cannot be ordered (no whole number in the cursor's range as id, or no object), and
   // an event that holds a number past the double range, is set aside at once with a notice, and
   // the others are applied.
