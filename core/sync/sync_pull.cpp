@@ -3,9 +3,9 @@
 // holds the pull at the batch that failed and loses nothing before it. An operation lands whole:
 // it counts every event of it, landed before or above the cursor. One that does not come whole in
 // a few passes, or that the database refuses for its data, is set aside whole with one notice, so
-// nothing holds back the events behind it, and lands whole if its rest comes. An entry of the reply that cannot be ordered
-// at all, or that holds a number no double holds, is set aside at once, with one notice however
-// often the service sends it again.
+// nothing holds back the events behind it, and lands whole if its rest comes. An entry of the
+// reply that cannot be ordered at all, or that holds a number no double holds, is set aside at
+// once, with one notice however often the service sends it again.
 
 #include "core/sync/sync_worker.h"
 
@@ -347,7 +347,8 @@ void SyncWorker::pull_from_vps() {
         if (skipped.count(event.id)) continue;
         for (const QString& uuid : set_aside)
           if (uuid != event.transaction_uuid) record(uuid).overtaken.insert(record_key(event));
-        if (event.transaction_uuid.isEmpty()) continue;
+        // One larger than a pass lands in parts as it comes: nothing to count it by.
+        if (event.transaction_uuid.isEmpty() || event.operation_size > static_cast<qint64>(kPassEvents)) continue;
         PulledOperation& op = record(event.transaction_uuid);
         op.record.uuid = event.transaction_uuid;
         op.record.size = std::max(op.record.size, event.operation_size);
