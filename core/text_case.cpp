@@ -37,6 +37,22 @@ QString unicode_casefold(const QString& text) {
   return from_icu(u);
 }
 
+QString name_search_key(const QString& text) {
+  QString out(text.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    // Only these need more than one character's own mapping: Σ lowers by its neighbours, a combining dot above goes
+    // with the I before it, and characters beyond the BMP come in two units.
+    if (c == 0x03A3 || c == 0x0307 || QChar::isSurrogate(c)) {
+      icu::UnicodeString u = to_icu(text);
+      u.toLower(icu::Locale("tr"));
+      return from_icu(u).replace(QChar(0x0131), QLatin1Char('i'));
+    }
+    out[i] = c == u'I' || c == 0x0130 || c == 0x0131 ? QChar(u'i') : QChar(QChar::toLower(c));
+  }
+  return out;
+}
+
 QString unicode_strip_marks(const QString& text) {
   const icu::UnicodeString source = to_icu(text);
   UErrorCode status = U_ZERO_ERROR;

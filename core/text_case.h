@@ -1,7 +1,7 @@
 #pragma once
 
-// Full Unicode case mappings, not tied to any language, and accent stripping. Qt's toLower/toCaseFolded map one code
-// unit to one, so "İ" and "ß" come out wrong for keys that must match across sources.
+// Full Unicode case mappings, not tied to any language, accent stripping, and the one fold of name searches. Qt's
+// toLower/toCaseFolded map one code unit to one, so "İ" and "ß" come out wrong for keys that must match across sources.
 
 #include <QString>
 
@@ -19,5 +19,11 @@ QString unicode_casefold(const QString& text);
 // Compatibility decomposition (NFKD) with every combining mark dropped: "ç" -> "c", "ü" -> "u",
 // "ﬁ" -> "fi"; "ı" has no decomposition and stays. Keys compared without accents start here.
 QString unicode_strip_marks(const QString& text);
+
+// The fold of every search for a name (lists, pickers, completers, the search page): the Turkish lower case with
+// I, ı, İ and i made one "i", since staff type names with and without Turkish letters. "YILMAZ", "Yilmaz" and
+// "yılmaz" all give "yilmaz"; "IŞIK" and "ışık" give "işik". A search matches when the folded name contains the
+// folded text. Not the key that tells two names apart.
+QString name_search_key(const QString& text);
 
 }  // namespace core

@@ -506,8 +506,8 @@ void SyncWorker::_set_aside_operation(const QString& uuid, sync_operation::State
   if (!told) {
     std::vector<sync_pull::NamedRow> rows;
     for (const RemoteEvent& event : kept) rows.push_back({event.table, &event.payload});
-    QString line = sync_pull::line_name(rows, "after");
-    if (line.isEmpty()) line = sync_pull::line_name(rows, "before");
+    QString line = sync_pull::operation_line(rows, "after");
+    if (line.isEmpty()) line = sync_pull::operation_line(rows, "before");
     if (line.isEmpty()) line = QStringLiteral("olay no: %1").arg(kept.empty() ? 0 : kept.front().id);
     notice =
         why == sync_operation::State::Unwritable

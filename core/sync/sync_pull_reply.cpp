@@ -5,6 +5,7 @@
 #include "core/bounded_json_overflow.h"
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
+#include "core/sync/sync_rows.h"
 #include "core/text_case.h"
 
 #include <QDateTime>
@@ -533,30 +534,29 @@ QString record_kind(const QString& table) {
   return kinds.value(table, QStringLiteral("bilinmeyen türde kayıt"));
 }
 
-QString line_name(const std::vector<NamedRow>& rows, const char* image) {
+QString line_name(const QString& table, const Json& row) {
   const auto moment = [](const QString& text) {
     QDateTime at = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
     if (at.isValid()) return at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     const QDate day = QDate::fromString(text, Qt::ISODate);
     return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
   };
-  const auto text = [](const Json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-  };
+  QStringList parts;
+  if (table == QLatin1String("customer_history_events"))
+    parts << sync_rows::member_text(row, "person_full_name") << sync_rows::member_text(row, "event_type")
+          << moment(sync_rows::member_text(row, "event_date"));
+  else
+    parts << sync_rows::member_text(row, "customer_full_name") << moment(sync_rows::member_text(row, "sale_date"));
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}
+
+QString operation_line(const std::vector<NamedRow>& rows, const char* image) {
   for (const char* table : {"customer_history_events", "sales"})
     for (const NamedRow& named : rows) {
       if (named.table != QLatin1String(table) || !named.payload || !named.payload->is_object()) continue;
       const auto row = named.payload->find(image);
-      if (row == named.payload->end() || !row->is_object() || row->empty()) continue;
-      QStringList parts;
-      if (named.table == QLatin1String("customer_history_events"))
-        parts << text(*row, "person_full_name") << text(*row, "event_type") << moment(text(*row, "event_date"));
-      else
-        parts << text(*row, "customer_full_name") << moment(text(*row, "sale_date"));
-      parts.removeAll(QString());
-      for (QString& part : parts) part = notice_excerpt(part);
-      return parts.join(QStringLiteral(", "));
+      if (row != named.payload->end() && row->is_object() && !row->empty()) return line_name(named.table, *row);
     }
   return QString();
 }

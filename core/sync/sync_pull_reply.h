@@ -110,10 +110,12 @@ struct NamedRow {
   QString table;
   const Json* payload = nullptr;
 };
-// The line an operation's changes hold in their `image` rows ("before" or "after"), as a notice
-// names it: "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for its first ledger line, else the customer and
-// day of its sale; empty when it has neither.
-QString line_name(const std::vector<NamedRow>& rows, const char* image);
+// A line as a notice names it: "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for a ledger line, the
+// customer and day for a sale.
+QString line_name(const QString& table, const Json& row);
+// The line an operation's changes hold in their `image` rows ("before" or "after"): its first
+// ledger line, else its sale; empty when it has neither.
+QString operation_line(const std::vector<NamedRow>& rows, const char* image);
 // An excerpt of outside text for a notice to the user.
 QString notice_excerpt(const QString& text);
 

@@ -7,12 +7,16 @@
 #include "core/sync/sync_worker.h"
 
 #include "core/config.h"
+#include "core/config.h"
+#include "core/decimal.h"
 #include "core/errors.h"
+#include "core/json_writer.h"
 #include "core/logging.h"
 #include "core/records/change_capture.h"
 #include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <set>
@@ -21,6 +25,7 @@ namespace core {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sync_pull::line_name;
 using sync_rows::member_text;
 
 // The columns a conflict reply names as the conflicting ones, when it names any.
@@ -50,13 +55,114 @@ Json kept_change(const Json& payload, const QString& record_id, const QStringLis
               {"meta", Json{{"source", "conflict_kept_columns"}}}};
 }
 
-// The line the operation changed, as it stood in `image` (the first ledger line, else the sale): as
-// both installations knew it before, or as the operation wrote it; empty when it has none.
-QString changed_line(const std::vector<SyncWorker::AnsweredEvent>& events, const char* image = "before") {
+// The change of the line the operation changed (the first ledger line, else the sale), as both
+// installations knew it before; none when it changed none.
+const SyncWorker::AnsweredEvent* line_change(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  for (const char* table : {"customer_history_events", "sales"})
+    for (const SyncWorker::AnsweredEvent& event : events) {
+      if (event.row.value(QStringLiteral("table_name")).toString() != QLatin1String(table)) continue;
+      const auto before = event.payload.is_object() ? event.payload.find("before") : event.payload.end();
+      if (before != event.payload.end() && sync_rows::is_filled_object(*before)) return &event;
+    }
+  return nullptr;
+}
+
+// The line as the operation wrote it (its first ledger line, else its sale); empty when it has none.
+QString written_line(const std::vector<SyncWorker::AnsweredEvent>& events) {
   std::vector<sync_pull::NamedRow> rows;
   for (const SyncWorker::AnsweredEvent& event : events)
     rows.push_back({event.row.value(QStringLiteral("table_name")).toString(), &event.payload});
-  return sync_pull::line_name(rows, image);
+  return sync_pull::operation_line(rows, "after");
+}
+
+QString changed_line(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  const SyncWorker::AnsweredEvent* change = line_change(events);
+  return change ? line_name(change->row.value(QStringLiteral("table_name")).toString(), change->payload.at("before"))
+                : QString();
+}
+
+// "1,200 TRY": what a ledger line or a sale is worth, as the statement shows it; empty when
+// the row holds no amount.
+QString line_amount(const QString& table, const Json& row) {
+  QStringList amounts;
+  if (table == QLatin1String("customer_history_events"))
+    amounts << member_text(row, "debt_original") << member_text(row, "credit_original");
+  else
+    amounts << member_text(row, "total_amount");
+  for (const QString& text : amounts) {
+    const std::optional<Decimal> amount = Decimal::parse(text);
+    if (!amount || amount->is_zero()) continue;
+    const QString currency = member_text(row, "currency");
+    return format_number(amount->to_double(), 2) + (currency.isEmpty() ? QString() : QLatin1Char(' ') + currency);
+  }
+  return QString();
+}
+
+// A row image that says the row is gone: none, or one marked deleted.
+bool removed(const Json* row) {
+  return !row || !sync_rows::is_filled_object(*row) || member_text(*row, "is_deleted") == QLatin1String("1") ||
+         member_text(*row, "is_deleted") == QLatin1String("true");
+}
+
+// The line and what this till did to it, in the shop's words. An edit of a line puts a new line
+// in its place in the same operation: what it is worth is that line's.
+QString own_change(const std::vector<SyncWorker::AnsweredEvent>& events, const SyncWorker::AnsweredEvent& change) {
+  const QString table = change.row.value(QStringLiteral("table_name")).toString();
+  const QString name = line_name(table, change.payload.at("before"));
+  const auto after = change.payload.find("after");
+  const Json* row = after != change.payload.end() ? &*after : nullptr;
+  if (change.row.value(QStringLiteral("action_type")).toString() == QLatin1String(db::SYNC_ACTION_DELETE) || removed(row)) {
+    row = nullptr;
+    for (const SyncWorker::AnsweredEvent& event : events) {
+      const auto added = event.payload.find("after");
+      if (event.row.value(QStringLiteral("table_name")).toString() == table &&
+          event.row.value(QStringLiteral("action_type")).toString() == QLatin1String(db::SYNC_ACTION_ADD) &&
+          added != event.payload.end() && !removed(&*added))
+        row = &*added;
+    }
+    if (!row) return QStringLiteral("\nBu satırın bu kasada silinmesi geri alındı: ") + name + QLatin1Char('.');
+  }
+  const QString amount = line_amount(table, *row);
+  return QStringLiteral("\nBu satırda bu kasada yapılan değişiklik") +
+         (amount.isEmpty() ? QString() : QStringLiteral(" (") + amount + QLatin1Char(')')) +
+         QStringLiteral(" geri alındı: ") + name + QLatin1Char('.');
+}
+
+// What stands of the line at the cloud, from the other installation's pulled change of it (and
+// the line its edit put in its place): what it holds now, or that it was deleted there. Empty when
+// no change of it was pulled.
+QString standing_line(const QString& table, const sync_pull::RemoteEvent* theirs,
+                      const std::vector<sync_pull::RemoteEvent>& pulled) {
+  if (!theirs) return QString();
+  const auto after = theirs->payload.find("after");
+  const Json* row = after != theirs->payload.end() ? &*after : nullptr;
+  if (theirs->action == QLatin1String(db::SYNC_ACTION_DELETE) || removed(row)) {
+    row = nullptr;
+    for (const sync_pull::RemoteEvent& event : pulled) {
+      const auto added = event.payload.find("after");
+      if (!theirs->transaction_uuid.isEmpty() && event.transaction_uuid == theirs->transaction_uuid &&
+          event.table == table && event.action == QLatin1String(db::SYNC_ACTION_ADD) && added != event.payload.end() &&
+          !removed(&*added))
+        row = &*added;
+    }
+    if (!row) return QStringLiteral("\nSatır başka bir kasada önce silinmişti; bu kasadan da kaldırıldı.");
+  }
+  const QString amount = line_amount(table, *row);
+  QString name = line_name(table, *row);
+  if (!amount.isEmpty()) name += (name.isEmpty() ? QString() : QStringLiteral(", ")) + amount;
+  return QStringLiteral("\nSatır başka bir kasada önce değiştirilmişti; geçerli olan o hali: ") + name + QLatin1Char('.');
+}
+
+// The last pulled change of the record `change` wrote, if any.
+const sync_pull::RemoteEvent* pulled_change_of(const SyncWorker::AnsweredEvent& change,
+                                               const std::vector<sync_pull::RemoteEvent>& pulled) {
+  const QString table = change.row.value(QStringLiteral("table_name")).toString();
+  QString record = change.row.value(QStringLiteral("record_id")).toString();
+  if (record.isEmpty()) record = member_text(change.payload.value("before", Json::object()), "id");
+  const sync_pull::RemoteEvent* found = nullptr;
+  for (const sync_pull::RemoteEvent& event : pulled)
+    if (event.table == table && event.record_id == record) found = &event;
+  return found;
 }
 
 QString named(const QString& text, const QString& name) {
@@ -69,23 +175,74 @@ struct TakenBack {
   bool row_moved_on = false;
 };
 
-QString refusal_notice(const std::vector<SyncWorker::AnsweredEvent>& events, const TakenBack& done, bool named_columns) {
-  QString notice = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
-  if (events.size() > 1)
-    notice += named(QStringLiteral("\nMerkez işlemi bütünüyle reddetti: kayıtlarından biri başka bir kasada önce "
-                                   "değiştirilmişti. İşlemin bu kasadaki %1 değişikliğinin hepsi geri alındı; "
-                                   "merkezdeki hali korundu")
-                        .arg(events.size()),
-                    changed_line(events));
+// The words of the notice that come after what stands of the line.
+QString refusal_rest(const std::vector<SyncWorker::AnsweredEvent>& events, const TakenBack& done, bool named_columns) {
+  QString rest;
   if (done.row_moved_on)
-    notice += QStringLiteral("\nKayıt bu arada merkezdeki sürümle güncellendi; o sürüm korundu.");
+    rest += QStringLiteral("\nKayıt bu arada merkezdeki sürümle güncellendi; o sürüm korundu.");
   else if (events.size() == 1 && !named_columns && !done.restored.isEmpty())
-    notice += QStringLiteral("\nMerkez çakışan alanları bildirmedi; değişikliğin bütün alanları geri alındı: ") +
-              done.restored.join(QStringLiteral(", "));
+    rest += QStringLiteral("\nMerkez çakışan alanları bildirmedi; değişikliğin bütün alanları geri alındı: ") +
+            done.restored.join(QStringLiteral(", "));
   if (!done.kept.isEmpty())
-    notice += QStringLiteral("\nÇakışmayan alanlar korundu ve yeniden gönderilecek: ") +
-              done.kept.join(QStringLiteral(", "));
-  return notice;
+    rest += QStringLiteral("\nÇakışmayan alanlar korundu ve yeniden gönderilecek: ") + done.kept.join(QStringLiteral(", "));
+  return rest;
+}
+
+const QString kRefusedHead = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
+
+// For an operation of several changes: the line and what this till did to it; what stands of it
+// follows.
+QString line_words(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  const SyncWorker::AnsweredEvent* change = line_change(events);
+  if (!change)
+    return QStringLiteral("\nBu işlemin kayıtlarından biri başka bir kasada önce değiştirilmişti; işlem bu kasada "
+                          "bütünüyle geri alındı, merkezdeki hali geçerli.");
+  return own_change(events, *change);
+}
+
+// What stands of the line, or that the cloud's version comes with the sync when no change of it
+// was pulled.
+QString standing_words(const QString& standing) {
+  return standing.isEmpty() ? QStringLiteral("\nSatır ya da işlemin başka bir kaydı başka bir kasada önce "
+                                             "değiştirilmişti; merkezdeki hali geçerli ve eşitlemeyle bu kasaya gelir.")
+                            : standing;
+}
+
+QString refusal_notice(const std::vector<SyncWorker::AnsweredEvent>& events, const TakenBack& done, bool named_columns,
+                       const std::vector<sync_pull::RemoteEvent>& pulled) {
+  QString notice = kRefusedHead;
+  if (events.size() > 1) {
+    notice += line_words(events);
+    if (const SyncWorker::AnsweredEvent* change = line_change(events)) {
+      const QString table = change->row.value(QStringLiteral("table_name")).toString();
+      notice += standing_words(standing_line(table, pulled_change_of(*change, pulled), pulled));
+    }
+  }
+  return notice + refusal_rest(events, done, named_columns);
+}
+
+// A notice kept back until the line's other version is pulled: the cloud's refusal does not say
+// what stands. The window shows only unread notices (0); this one waits as 2, its message the
+// line's record and the words around what stands.
+constexpr int kAwaitsLine = 2;
+
+bool awaits_line(const std::vector<SyncWorker::AnsweredEvent>& events, bool made_elsewhere, bool overtaken) {
+  if (made_elsewhere || overtaken || events.size() < 2 || !line_change(events)) return false;
+  return std::any_of(events.begin(), events.end(), [](const SyncWorker::AnsweredEvent& event) {
+    return member_text(event.reply, "code") == QLatin1String("CONFLICT_REJECTED");
+  });
+}
+
+QString awaiting_notice(const std::vector<SyncWorker::AnsweredEvent>& events, const TakenBack& done, bool named_columns) {
+  const SyncWorker::AnsweredEvent& change = *line_change(events);
+  QString record = change.row.value(QStringLiteral("record_id")).toString();
+  if (record.isEmpty()) record = member_text(change.payload.value("before", Json::object()), "id");
+  // The line's own words, with this till's change, are kept now: the queue rows go with the take-back.
+  const Json waiting{{"table", change.row.value(QStringLiteral("table_name")).toString().toStdString()},
+                     {"record_id", record.toStdString()},
+                     {"before", (kRefusedHead + line_words(events)).toStdString()},
+                     {"after", refusal_rest(events, done, named_columns).toStdString()}};
+  return QString::fromStdString(json::dumps_compact(waiting));
 }
 
 // The cloud refused one of its changes for another reason than a conflict (a change it cannot
@@ -95,7 +252,7 @@ QString refused_for_good_notice(const std::vector<SyncWorker::AnsweredEvent>& ev
                                  QStringLiteral("DİKKAT: Merkez bu işlemi kabul etmedi; işlemin bu kasadaki %1 "
                                                 "değişikliğinin hepsi geri alındı"))
                    .arg(events.size()),
-               changed_line(events, "after"));
+               written_line(events));
 }
 
 QString undone_elsewhere_notice(const std::vector<SyncWorker::AnsweredEvent>& events) {
@@ -113,6 +270,32 @@ QString failure_notice(const std::vector<SyncWorker::AnsweredEvent>& events, boo
                   changed_line(events))
           : QStringLiteral("DİKKAT: Çakışma tespit edildi. Merkez işlemi reddetti, ancak bu kasada geri alınamadı!");
   return head + QStringLiteral("\nYerel geri alma hatası: ") + error;
+}
+
+// Completes the notices kept back for their line: with the line's change among `pulled`, by what
+// it holds now or that it was deleted; after a reply with nothing more to pull, by the words that
+// the cloud's version stands. A notice left incomplete waits for the next reply; a failure here
+// never holds the pull.
+void complete_awaiting_notices(BaseDBAdapter& db, const std::vector<sync_pull::RemoteEvent>& pulled) {
+  try {
+    const Rows waiting =
+        db.fetch_all(QStringLiteral("SELECT id, message FROM conflict_logs WHERE is_read = %s ORDER BY id"), {kAwaitsLine});
+    for (const Row& row : waiting) {
+      const QByteArray text = row.value(QStringLiteral("message")).toString().toUtf8();
+      const Json notice = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+      const QString table = member_text(notice, "table"), record = member_text(notice, "record_id");
+      const sync_pull::RemoteEvent* theirs = nullptr;
+      for (const sync_pull::RemoteEvent& event : pulled)
+        if (event.table == table && event.record_id == record) theirs = &event;
+      if (!theirs && !pulled.empty()) continue;
+      const QString message = member_text(notice, "before") + standing_words(standing_line(table, theirs, pulled)) +
+                              member_text(notice, "after");
+      db.execute_non_query(QStringLiteral("UPDATE conflict_logs SET message = %s, is_read = 0 WHERE id = %s AND is_read = %s"),
+                           {message, row.value(QStringLiteral("id")), kAwaitsLine});
+    }
+  } catch (const std::exception& e) {
+    qCWarning(lc_config).noquote() << QStringLiteral("Sync notice could not be completed: ") + QString::fromUtf8(e.what());
+  }
 }
 
 // Record ids one queue read asks for at most.
@@ -137,6 +320,7 @@ bool SyncWorker::_take_back_overtaken(const std::vector<sync_pull::RemoteEvent>&
   // already, for one operation made on both). Taken back now, on the rows as it left them, it
   // ends as the push would end it; landed first, the pulled version would lie under it and the
   // take-back put back a row the cloud removed.
+  complete_awaiting_notices(db, events);
   std::map<QString, const sync_pull::RemoteEvent*> first_change;
   for (const sync_pull::RemoteEvent& event : events) {
     if (event.record_id.isEmpty() || event.table == QLatin1String("stock_items") || sync_pull::is_profile_event(event) ||
@@ -198,14 +382,15 @@ bool SyncWorker::_take_back_overtaken(const std::vector<sync_pull::RemoteEvent>&
     qCInfo(lc_config).noquote() << QStringLiteral("Sync pull takes back queued operation %1 before landing: another "
                                                   "installation changed its record first.")
                                        .arg(uuid.isEmpty() ? QString::number(first_id) : uuid);
-    if (!_take_back_operation(taken, elsewhere ? sync_operation::State::MadeElsewhere : sync_operation::State::Refused, true))
+    if (!_take_back_operation(taken, elsewhere ? sync_operation::State::MadeElsewhere : sync_operation::State::Refused,
+                              true, events))
       return false;
   }
   return true;
 }
 
 bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, sync_operation::State why,
-                                      bool overtaken) {
+                                      bool overtaken, const std::vector<sync_pull::RemoteEvent>& pulled) {
   if (events.empty()) return true;
   const bool made_elsewhere = why == sync_operation::State::MadeElsewhere;
   // The cloud's naming of the conflicting columns holds for a change alone: a change that is part
@@ -240,10 +425,15 @@ bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, 
         if (!booked_again)
           cursor.execute(QStringLiteral("DELETE FROM local_sync_queue WHERE id = %s"), {it->row.value(QStringLiteral("id"))});
       }
-      _insert_conflict_log(made_elsewhere                                   ? undone_elsewhere_notice(events)
-                           : why == sync_operation::State::RefusedForGood ? refused_for_good_notice(events)
-                                                                           : refusal_notice(events, done, columns.has_value()),
-                           &cursor);
+      if (why == sync_operation::State::RefusedForGood)
+        _insert_conflict_log(refused_for_good_notice(events), &cursor);
+      else if (awaits_line(events, made_elsewhere, overtaken))
+        cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, %s, NOW())"),
+                       {awaiting_notice(events, done, columns.has_value()), kAwaitsLine});
+      else
+        _insert_conflict_log(made_elsewhere ? undone_elsewhere_notice(events)
+                                            : refusal_notice(events, done, columns.has_value(), pulled),
+                             &cursor);
     });
     return true;
   } catch (const std::exception& e) {

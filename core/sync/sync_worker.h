@@ -113,9 +113,10 @@ class SyncWorker : public QThread {
   // another reason) or holds from another installation already (MadeElsewhere), whole, in reverse
   // order, and settles its queue rows with one notice, in one transaction (sync_rollback.cpp).
   // False when its rows could not be settled. `overtaken`: taken back by the pull before the other
-  // version of its record lands.
+  // version of its record lands; `pulled`, that pull's events, name what stands in the notice. A
+  // refusal at the push names it once the pull brings it.
   bool _take_back_operation(const std::vector<AnsweredEvent>& events, sync_operation::State why,
-                            bool overtaken = false);
+                            bool overtaken = false, const std::vector<sync_pull::RemoteEvent>& pulled = {});
   // Takes back, whole, each queued operation that changed a record one of the pulled `events`
   // changes or removes first, as the cloud will answer it, before they land. False when one could
   // not be settled: nothing may land on it.

@@ -41,42 +41,49 @@ struct RateText {
   QString exponent;  // empty, or the digits after "e" with their sign
 };
 
-// The number a price text is written with: blanks, "%" and other signs dropped, "−" as "-", words
-// ("USD 32,50") dropped, and an "e" that touches the number taken as its exponent. Nothing when the
-// exponent is broken ("1e", "e5", "5e+"): such a text states no number.
+bool is_mark(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); }
+bool is_e(QChar c) { return c == QLatin1Char('e') || c == QLatin1Char('E'); }
+
+// The number a price text is written with: words, blanks, "%" and other signs around it dropped
+// ("USD 32,50", "%0,45"), a "-" or "−" before it its sign (blanks between allowed: "- 0,45"), and
+// an "e" inside it its exponent. The number runs from its first digit to its last and is written
+// whole: a letter, a blank or any other sign between its digits ("12abc34", "3 4,10", "0x22")
+// makes the text state no number, as does a broken exponent ("1e", "e5", "5e+").
 std::optional<RateText> rate_text(const QString& shown) {
-  QString kept;
-  for (qsizetype i = 0; i < shown.size(); ++i) {
-    QChar c = shown.at(i);
-    if (c == QChar(0x2212)) c = QLatin1Char('-');
-    if (is_digit(c) || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-')) {
-      kept += c;
-      continue;
-    }
-    if (c == QLatin1Char('+') && !kept.isEmpty() && kept.back() == QLatin1Char('e')) {
-      kept += c;
-      continue;
-    }
-    if (!c.isLetter()) continue;
-    qsizetype end = i;
-    while (end < shown.size() && shown.at(end).isLetter()) ++end;
-    const bool lone_e = end - i == 1 && (c == QLatin1Char('e') || c == QLatin1Char('E'));
-    const auto numeric = [](QChar n) {
-      return is_digit(n) || n == QLatin1Char('.') || n == QLatin1Char(',') || n == QLatin1Char('+') ||
-             n == QLatin1Char('-');
-    };
-    const bool touches = (i > 0 && numeric(shown.at(i - 1))) || (end < shown.size() && numeric(shown.at(end)));
-    if (lone_e && touches) kept += QLatin1Char('e');
-    i = end - 1;
-  }
-  const qsizetype e = kept.indexOf(QLatin1Char('e'));
-  if (e < 0) return RateText{kept, QString()};
+  QString text = shown;
+  text.replace(QChar(0x2212), QLatin1Char('-'));
+  qsizetype first = 0;
+  while (first < text.size() && !is_digit(text.at(first))) ++first;
+  if (first == text.size()) return std::nullopt;
+  qsizetype last = text.size() - 1;
+  while (!is_digit(text.at(last))) --last;
+  qsizetype begin = first;
+  while (begin > 0 && is_mark(text.at(begin - 1))) --begin;
+  qsizetype end = last + 1;
+  while (end < text.size() && is_mark(text.at(end))) ++end;
+  const QString number = text.mid(begin, end - begin);
+  for (const QChar c : number)
+    if (!is_digit(c) && !is_mark(c) && !is_e(c) && c != QLatin1Char('-') && c != QLatin1Char('+')) return std::nullopt;
+  // An "e" standing alone against the number is an exponent with its other half missing.
+  QString before = text.left(begin);
+  while (!before.isEmpty() && (before.back() == QLatin1Char('+') || before.back() == QLatin1Char('-'))) before.chop(1);
+  if (!before.isEmpty() && is_e(before.back()) && (before.size() == 1 || !before.at(before.size() - 2).isLetter()))
+    return std::nullopt;
+  const QString after = text.mid(end);
+  if (!after.isEmpty() && is_e(after.front()) && (after.size() == 1 || !after.at(1).isLetter())) return std::nullopt;
+  // A minus right after the digits ("12-") or two before them ("--5") state no one number.
+  if (after.startsWith(QLatin1Char('-'))) return std::nullopt;
+  const qsizetype minuses = text.left(begin).count(QLatin1Char('-'));
+  if (minuses > 1) return std::nullopt;
+  const QString sign = minuses == 1 ? QStringLiteral("-") : QString();
+  const qsizetype e = std::find_if(number.begin(), number.end(), is_e) - number.begin();
+  if (e == number.size()) return RateText{sign + number, QString()};
   static const QRegularExpression exponent(QStringLiteral("^[+-]?[0-9]+$"));
-  const QString mantissa = kept.left(e);
-  const QString power = kept.mid(e + 1);
+  const QString mantissa = number.left(e);
+  const QString power = number.mid(e + 1);
   if (!std::any_of(mantissa.begin(), mantissa.end(), is_digit) || !exponent.match(power).hasMatch())
     return std::nullopt;
-  return RateText{mantissa, power};
+  return RateText{sign + mantissa, power};
 }
 
 FeedMark mark_of_text(const QString& mantissa) {

@@ -112,10 +112,11 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
     const PostingMoment at = posting_moment(data.value(QStringLiteral("date")));
     // Drawn first: the pieces' sales name the line written last.
     const QString line_id = core::db::new_record_id();
+    std::optional<double> taken_cost;
     if (flag(data, QStringLiteral("affect_real"), true) && is_stock_mode(mode)) {
-      apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name, outgoing,
-                          quote.unit_price, quote.unit_price, quote.line_total, at.iso_text,
-                          QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), line_id, cursor);
+      taken_cost = apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name,
+                                       outgoing, quote.unit_price, quote.unit_price, quote.line_total, at.iso_text,
+                                       QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), line_id, cursor);
       log_entry_movement(services, mode, stock_data, person_name, outgoing, cursor);
     }
     post_account_parts(services, breakdown, outgoing, product.value_or(QString()), person_name, at.day_text, line_id,
@@ -123,9 +124,11 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
 
     QStringList barcodes;
     for (const QVariant& piece : pieces) barcodes << text_of(piece.toMap().value(QStringLiteral("barcode")));
-    const Json description = cash_sale_description(
+    Json description = cash_sale_description(
         cash_sale_main_desc(quantity_value, product.value_or(QString()), outgoing), mode, product, quantity, depot,
         barcodes, quote.tax_snapshot.empty() ? std::nullopt : std::optional<Json>(quote.tax_snapshot));
+    // What the rows it took cost, for the line's undo.
+    if (taken_cost) description["main_cost"] = *taken_cost;
     core::db::CustomerHistoryEvent event{
         .person_full_name = person_name,
         .event_date = at.iso_text,

@@ -28,23 +28,21 @@ bool code_point_less(const QString& a, const QString& b) {
 
 }  // namespace
 
-QString person_list_key(const QString& text) { return core::unicode_lower(text); }
-
 PersonList read_person_list(PersonManager& persons) {
   std::vector<PersonListRow> read = persons.get_person_list_rows();
   std::vector<QString> keys;
   keys.reserve(read.size());
-  for (const PersonListRow& row : read) keys.push_back(person_list_key(row.full_name));
+  for (const PersonListRow& row : read) keys.push_back(core::unicode_lower(row.full_name));
   std::vector<std::size_t> order(read.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&keys](std::size_t a, std::size_t b) { return code_point_less(keys[a], keys[b]); });
   PersonList list;
   list.rows.reserve(read.size());
-  list.lowered_names.reserve(read.size());
+  list.search_keys.reserve(read.size());
   for (const std::size_t i : order) {
+    list.search_keys.push_back(core::name_search_key(read[i].full_name));
     list.rows.push_back(std::move(read[i]));
-    list.lowered_names.push_back(std::move(keys[i]));
   }
   return list;
 }

@@ -105,24 +105,28 @@ const QStringList& asset_heading_lines();
 // stock entry priced by its counter-values also `currency`.
 void post_quick_entry(const QuickEntryServices& services, const QString& mode, const QString& person_name,
                       QVariantMap& data);
-// The description record of a stock entry, in its stored form.
-QString stock_entry_description(const QString& mode, const QVariantMap& data, const QString& description);
+// The description record of a stock entry, in its stored form. `taken_cost`, what a unit of the
+// rows a plain quantity taken out cost, is kept as "main_cost" for the line's undo.
+QString stock_entry_description(const QString& mode, const QVariantMap& data, const QString& description,
+                                std::optional<double> taken_cost = std::nullopt);
 
 // ---- stock, barcode and fine-gold effects (quick_entry_effects.cpp) ----
 // The stock and barcode history changes of a stock entry alone: its gold pieces one by one, else
 // its quantity, in its depot; `sell_method` and `buy_method` name the deal in the barcode history.
 // Bought pieces are stocked at `total_base` per gram of their weight, a bought quantity at
 // `unit_price_base`. A ledger step that moves nothing raises. Sold pieces' sales and bought
-// pieces' entries name `line_id`, the id of the statement line the entry writes.
-void apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QVariantMap& data,
-                         const QString& person_name, bool outgoing, double unit_price, double unit_price_base,
-                         double total_base, const QString& iso_text, const QString& sell_method,
-                         const QString& buy_method, const QString& line_id, core::Cursor& cursor);
-// The changes above with the "Cari" deal names, and the entry's movement log row.
-void apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QString& mode,
-                         const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
-                         double unit_price_base, double total_base, const QString& iso_text, const QString& line_id,
-                         core::Cursor& cursor);
+// pieces' entries name `line_id`, the id of the statement line the entry writes. Gives what a unit
+// of the rows a plain quantity taken out cost (first in, first out), none for other changes.
+std::optional<double> apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr,
+                                          const QVariantMap& data, const QString& person_name, bool outgoing,
+                                          double unit_price, double unit_price_base, double total_base,
+                                          const QString& iso_text, const QString& sell_method,
+                                          const QString& buy_method, const QString& line_id, core::Cursor& cursor);
+// The changes above with the "Cari" deal names, and the entry's movement log row; gives the same.
+std::optional<double> apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr,
+                                          const QString& mode, const QVariantMap& data, const QString& person_name,
+                                          bool outgoing, double unit_price, double unit_price_base, double total_base,
+                                          const QString& iso_text, const QString& line_id, core::Cursor& cursor);
 // The entry's row of the stock movement log: a sale from the depot to the person, a purchase from
 // the person into the depot.
 void log_entry_movement(const QuickEntryServices& services, const QString& mode, const QVariantMap& data,

@@ -51,10 +51,11 @@ double piece_cost_per_gram(const QVariantList& pieces, double quantity, double t
 
 }  // namespace
 
-void apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QVariantMap& data,
-                         const QString& person_name, bool outgoing, double unit_price, double unit_price_base,
-                         double total_base, const QString& iso_text, const QString& sell_method,
-                         const QString& buy_method, const QString& line_id, core::Cursor& cursor) {
+std::optional<double> apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr,
+                                          const QVariantMap& data, const QString& person_name, bool outgoing,
+                                          double unit_price, double unit_price_base, double total_base,
+                                          const QString& iso_text, const QString& sell_method,
+                                          const QString& buy_method, const QString& line_id, core::Cursor& cursor) {
   const QString product = text_of(data.value(QStringLiteral("product")));
   const QString depot = text_of(data.value(QStringLiteral("depot")));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);
@@ -83,19 +84,21 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
                            &cursor, line_id);
     }
   } else if (outgoing) {
-    stock::remove_stock_or_raise(stock_mgr, product, quantity, depot, cursor);
+    return stock::remove_stock_or_raise(stock_mgr, product, quantity, depot, cursor) / quantity;
   } else {
     stock_mgr.add_or_update_stock(product, quantity, unit_price_base, depot, &cursor);
   }
+  return std::nullopt;
 }
 
-void apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QString& mode,
-                         const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
-                         double unit_price_base, double total_base, const QString& iso_text, const QString& line_id,
-                         core::Cursor& cursor) {
-  apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, total_base,
+std::optional<double> apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr,
+                                          const QString& mode, const QVariantMap& data, const QString& person_name,
+                                          bool outgoing, double unit_price, double unit_price_base, double total_base,
+                                          const QString& iso_text, const QString& line_id, core::Cursor& cursor) {
+  const std::optional<double> taken_cost = apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, total_base,
                       iso_text, QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), line_id, cursor);
   log_entry_movement(services, mode, data, person_name, outgoing, cursor);
+  return taken_cost;
 }
 
 void log_entry_movement(const QuickEntryServices& services, const QString& mode, const QVariantMap& data,

@@ -104,9 +104,10 @@ void post_stock_entry(const QuickEntryServices& services, const QString& mode, c
 
   // Drawn first: the pieces' sales name the line written last.
   const QString line_id = core::db::new_record_id();
+  std::optional<double> taken_cost;
   if (flag(data, QStringLiteral("affect_real"), true)) {
-    apply_stock_effects(services, stock_mgr, mode, data, person_name, outgoing, unit_price, unit_price_base,
-                        total_base, at.iso_text, line_id, cursor);
+    taken_cost = apply_stock_effects(services, stock_mgr, mode, data, person_name, outgoing, unit_price,
+                                     unit_price_base, total_base, at.iso_text, line_id, cursor);
   }
   if (!entry.items.isEmpty() && flag(data, QStringLiteral("affect_cash"), true)) {
     _apply_exchange_cash_rows(services, person_name, entry_date_text(data), mode,
@@ -126,7 +127,7 @@ void post_stock_entry(const QuickEntryServices& services, const QString& mode, c
       .person_full_name = person_name,
       .event_date = at.iso_text,
       .event_type = _get_stock_event_title_for_mode(need(services.lang, "lang"), mode),
-      .description = stock_entry_description(mode, data, description),
+      .description = stock_entry_description(mode, data, description, taken_cost),
       .debt_original = outgoing ? event_total : 0.0,
       .credit_original = outgoing ? 0.0 : event_total,
       .currency = event_currency,
@@ -199,7 +200,8 @@ PostingMoment posting_moment(const QVariant& date) {
   return {now, iso, now.date().toString(Qt::ISODate)};
 }
 
-QString stock_entry_description(const QString& mode, const QVariantMap& data, const QString& description) {
+QString stock_entry_description(const QString& mode, const QVariantMap& data, const QString& description,
+                                std::optional<double> taken_cost) {
   const QVariant product = data.value(QStringLiteral("product"));
   const QVariant depot = data.value(QStringLiteral("depot"));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);
@@ -237,6 +239,7 @@ QString stock_entry_description(const QString& mode, const QVariantMap& data, co
   record["main_total_gram"] = pieces.isEmpty() ? Json(0) : Json(gross);
   record["main_karats"] = karat_list;
   record["barcodes"] = barcodes;
+  if (taken_cost) record["main_cost"] = *taken_cost;
   return QString::fromStdString(core::json::dumps_compact(record));
 }
 

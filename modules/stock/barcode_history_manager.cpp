@@ -376,9 +376,12 @@ std::optional<double> BarcodeHistoryManager::_movement_grams(const json& movemen
 
 std::optional<double> BarcodeHistoryManager::_movement_cost(const json& movement) {
   // A sale's "price" is what the buyer paid, its piece's cost stands apart; an entry's price is
-  // what the piece was bought at.
-  const std::optional<double> cost = movement_number(movement, _is_sell_movement(movement) ? "cost" : "price");
-  return cost && *cost > 0 ? cost : std::nullopt;
+  // what the piece was bought at. A sale writes the cost of the row it took, nothing included; an
+  // entry's price of 0 may be one that named none.
+  const bool sale = _is_sell_movement(movement);
+  const std::optional<double> cost = movement_number(movement, sale ? "cost" : "price");
+  if (!cost || *cost < 0) return std::nullopt;
+  return sale || *cost > 0 ? cost : std::nullopt;
 }
 
 QString BarcodeHistoryManager::_sale_record(const json& movement) {

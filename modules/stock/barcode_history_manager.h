@@ -91,7 +91,8 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
                      core::Cursor* cursor = nullptr, const QVariant& depot = QVariant(),
                      const QVariant& sold_at = QVariant(), const QString& user = QStringLiteral("Sistem"),
                      const QString& record = QString(), const std::optional<PieceHeld>& held = std::nullopt);
-  // The piece as a sale or entry movement tells it, each part none when the movement does not.
+  // The piece as a sale or entry movement tells it, each part none when the movement does not. A
+  // sale's cost of 0 is told: the row it left cost nothing.
   static std::optional<double> _movement_grams(const nlohmann::ordered_json& movement);
   static std::optional<double> _movement_cost(const nlohmann::ordered_json& movement);
   // The statement line a sale or entry movement names; empty for movements stored without one.

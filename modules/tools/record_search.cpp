@@ -8,14 +8,14 @@
 namespace utils {
 namespace {
 
-// Characters every case-blind collation puts level with each character whose lower case they are:
-// no sign (Kelvin, Ångström) and no dotted capital lower-cases to them. Letters outside the shop's
-// alphabets stay out, for the column's collation may not know them.
+// Characters every case-blind collation puts level with each character that folds to them: no sign
+// (Kelvin, Ångström) folds to them, and no dotless or dotted i, which all fold to "i". Letters
+// outside the shop's alphabets stay out, for the column's collation may not know them.
 bool collation_safe(QChar c) {
   const char16_t u = c.unicode();
   if (u == u'%' || u == u'_' || u == u'\\' || u == u'i' || u == u'k') return false;
   if (u >= 0x20 && u < 0x7F) return !c.isUpper();
-  static const QString letters = QStringLiteral("àáâãäæçèéêëìíîïðñòóôõöøùúûüýþğış");
+  static const QString letters = QStringLiteral("àáâãäæçèéêëìíîïðñòóôõöøùúûüýþğş");
   return letters.contains(c);
 }
 
@@ -33,22 +33,13 @@ QString narrowing_part(const QString& term) {
   return best;
 }
 
-bool holds(const QVariant& value, const QString& term, bool lower_cased) {
+bool holds(const QVariant& value, const QString& term, bool folded) {
   const QString text = value.toString();
   if (text.isEmpty()) return false;
-  return (lower_cased ? default_lower(text) : text).contains(term);
+  return (folded ? core::name_search_key(text) : text).contains(term);
 }
 
 }  // namespace
-
-// Only U+0130 (İ) lower-cases to more than one character and only U+03A3 (Σ) depends on its
-// neighbours; any other text without surrogates maps one to one, which Qt does without ICU's copies.
-QString default_lower(const QString& text) {
-  for (const QChar c : text) {
-    if (c.unicode() == 0x0130 || c.unicode() == 0x03A3 || c.isSurrogate()) return core::unicode_lower(text);
-  }
-  return text.toLower();
-}
 
 SearchSource person_search_source() {
   return {.lower_cased_columns = {QStringLiteral("full_name")},

@@ -12,12 +12,9 @@
 
 namespace utils {
 
-// The Unicode default lower case (not Turkish-aware): "İ" becomes "i" + U+0307, "I" becomes "i".
-QString default_lower(const QString& text);
-
 // One kind of record the search reads.
 struct SearchSource {
-  // Compared after default_lower; the term occurs anywhere in the text.
+  // Compared as a name search folds them (core::name_search_key); the term occurs anywhere in the text.
   QStringList lower_cased_columns;
   // Compared as stored (phone numbers, barcodes); an empty value never matches.
   QStringList stored_columns;
@@ -28,9 +25,9 @@ struct SearchSource {
   core::Params condition_params;
 };
 
-// Persons by their name (lower-cased) or their phone number (as stored), the number as the detail.
+// Persons by their name (folded) or their phone number (as stored), the number as the detail.
 SearchSource person_search_source();
-// Records by either of two texts, both lower-cased: the first names the hit, the second is its detail.
+// Records by either of two texts, both folded: the first names the hit, the second is its detail.
 SearchSource two_text_search_source(const QString& name_column, const QString& detail_column);
 
 struct SearchHitRow {
@@ -46,7 +43,7 @@ struct SearchHitRows {
 };
 
 // The live records of the manager's table and profile scope (every profile in the boss view) that
-// hold the lower-cased `term`, at most `limit`, in id order. The server narrows the rows by a LIKE
+// hold the folded `term`, at most `limit`, in id order. The server narrows the rows by a LIKE
 // on a part of the term its collation cannot miss; the rule above then decides.
 SearchHitRows search_records(core::db::BaseManagerBase& manager, const SearchSource& source, const QString& term,
                              int limit);

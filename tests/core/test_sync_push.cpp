@@ -6,6 +6,8 @@
 
 #include "support/synced_row.h"
 
+#include <tuple>
+
 
 using cloud_standin::CannedReply;
 using synctest::json;
@@ -167,6 +169,90 @@ TEST_F(SyncPush, ConflictUndoesAndLeavesANotice) {
   EXPECT_EQ(lines[0], "DİKKAT: Çakışma tespit edildi. Merkez işlemi reddetti, ancak bu kasada geri alınamadı!");
   EXPECT_TRUE(lines[1].startsWith("Yerel geri alma hatası: ")) << s(lines[1]);
   EXPECT_EQ(notices[1].value("is_read").toLongLong(), 0);
+}
+
+// An edit of a ledger line refused at the push: the refusal does not say what stands, so its
+// notice waits unshown until the pull brings the other till's change of the line (its edit, whose
+// new line stands with its amount, or its delete), or a reply with nothing more.
+TEST_F(SyncPush, ARefusedEditIsToldWithWhatStandsOnceThePullBringsIt) {
+  const QString line = core::new_uuid(), person_id = core::new_uuid();
+  const auto line_row = [&](const QString& id, const char* type, double amount) {
+    return json{{"id", s(id)},          {"profile_id", s(p1)},        {"person_id", s(person_id)},
+                {"person_full_name", "Ayşe Yılmaz"}, {"event_date", "2026-12-31 19:49:00"}, {"event_type", type},
+                {"description", ""},    {"debt_original", 0.0},       {"credit_original", amount},
+                {"currency", "TRY"},    {"transaction_amount", amount}};
+  };
+  const std::string named = "Ayşe Yılmaz, NAKİT GİRİŞ (TAHSİLAT), 31.12.2026 19:49";
+  const std::string told_here = "DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\nBu satırda bu kasada yapılan "
+                                "değişiklik (1,500 TRY) geri alındı: " + named + ".\n";
+  struct Case {
+    const char* other_till;  // "edit", "delete" or "" (nothing of the line pulled)
+    std::string stands;
+  };
+  const Case cases[] = {
+      {"edit", "Satır başka bir kasada önce değiştirilmişti; geçerli olan o hali: Ayşe Yılmaz, DÜZENLENDİ (NAKİT), "
+               "31.12.2026 19:55, 1,200 TRY."},
+      {"delete", "Satır başka bir kasada önce silinmişti; bu kasadan da kaldırıldı."},
+      {"", "Satır ya da işlemin başka bir kaydı başka bir kasada önce değiştirilmişti; merkezdeki hali geçerli ve "
+           "eşitlemeyle bu kasaya gelir."},
+  };
+  qint64 next_event = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other_till);
+    db().execute_non_query("DELETE FROM conflict_logs");
+    db().execute_non_query("DELETE FROM customer_history_events");
+    const json before = line_row(line, "NAKİT GİRİŞ (TAHSİLAT)", 1000);
+    db().execute_non_query("INSERT INTO customer_history_events (id, profile_id, person_id, person_full_name, event_date, "
+                           "event_type, credit_original, currency, transaction_amount) VALUES (%s, %s, %s, %s, "
+                           "'2026-12-31 19:49:00', 'NAKİT GİRİŞ (TAHSİLAT)', 1000, 'TRY', 1000)",
+                           {line, p1, person_id, QStringLiteral("Ayşe Yılmaz")});
+    // This till's edit, as the statement makes it: the line deleted and its replacement added.
+    const QString mine = core::new_uuid(), operation = core::new_uuid();
+    db().execute_non_query("DELETE FROM customer_history_events WHERE id = %s", {line});
+    db().execute_non_query("INSERT INTO customer_history_events (id, profile_id, person_id, person_full_name, event_date, "
+                           "event_type, credit_original, currency, transaction_amount) VALUES (%s, %s, %s, %s, "
+                           "'2026-12-31 19:50:00', 'DÜZENLENDİ (NAKİT)', 1500, 'TRY', 1500)",
+                           {mine, p1, person_id, QStringLiteral("Ayşe Yılmaz")});
+    const json deleted{{"profile_id", s(p1)}, {"before", before}, {"after", nullptr}};
+    const json added{{"profile_id", s(p1)}, {"before", nullptr}, {"after", line_row(mine, "DÜZENLENDİ (NAKİT)", 1500)}};
+    for (const auto& [action, id, payload] : {std::tuple{"DELETE", line, deleted}, std::tuple{"ADD", mine, added}})
+      db().execute_non_query("INSERT INTO local_sync_queue (transaction_uuid, table_name, action_type, record_id, "
+                             "payload_json) VALUES (%s, 'customer_history_events', %s, %s, %s)",
+                             {operation, QString::fromLatin1(action), id, QString::fromStdString(payload.dump())});
+    const char* conflict = R"({"status": "conflict", "code": "CONFLICT_REJECTED"})";
+    canned(200, conflict);
+    canned(200, conflict);
+    worker->push_to_vps();
+    EXPECT_TRUE(queued().isEmpty());
+    EXPECT_EQ(testsupport::count_of(db(), "customer_history_events WHERE id = %s", {line}), 1) << "the line is back";
+    EXPECT_EQ(testsupport::count_of(db(), "customer_history_events WHERE id = %s", {mine}), 0);
+    EXPECT_EQ(testsupport::count_of(db(), "conflict_logs WHERE is_read = 0"), 0) << "nothing to show yet";
+
+    json events = json::array();
+    const QString theirs_operation = core::new_uuid(), theirs = core::new_uuid();
+    const auto event = [&](const char* action, const QString& id, const json& payload) {
+      return json{{"id", next_event++},   {"table_name", "customer_history_events"}, {"action_type", action},
+                  {"record_id", s(id)}, {"transaction_uuid", s(theirs_operation)},    {"operation_size", 2},
+                  {"payload_json", payload}};
+    };
+    if (std::string(c.other_till) == "edit") {
+      json replacement = line_row(theirs, "DÜZENLENDİ (NAKİT)", 1200);
+      replacement["event_date"] = "2026-12-31 19:55:00";
+      events.push_back(event("DELETE", line, deleted));
+      events.push_back(event("ADD", theirs, json{{"profile_id", s(p1)}, {"before", nullptr}, {"after", replacement}}));
+    } else if (std::string(c.other_till) == "delete") {
+      events.push_back(event("DELETE", line, deleted));
+      events.back()["operation_size"] = 1;
+    }
+    standin.queue_reply("/api/sync/pull/index.php",
+                        CannedReply{200, {{"Content-Type", "application/json"}},
+                                    json{{"status", "ok"}, {"events", events}}.dump(), {}});
+    worker->pull_from_vps();
+    const auto notices = db().fetch_all("SELECT message, is_read FROM conflict_logs ORDER BY id");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].value("is_read").toLongLong(), 0);
+    EXPECT_EQ(s(notices[0].value("message").toString()), told_here + c.stands);
+  }
 }
 
 TEST_F(SyncPush, ProfilesRowsAndUnreadablePayloads) {

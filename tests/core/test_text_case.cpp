@@ -3,6 +3,8 @@
 #include <QList>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace {
 
@@ -35,6 +37,57 @@ TEST(TextCase, FullMappingsWithoutLanguageRules) {
     EXPECT_EQ(core::unicode_lower(c.in), c.lower) << c.in.toStdString();
     EXPECT_EQ(core::unicode_upper(c.in), c.upper) << c.in.toStdString();
     EXPECT_EQ(core::unicode_casefold(c.in), c.folded) << c.in.toStdString();
+  }
+}
+
+TEST(TextCase, ANameSearchFoldsTheFourIsTogetherAndLowersTheTurkishWay) {
+  const struct {
+    QString in;
+    QString out;
+  } cases[] = {
+      {"", ""},
+      {"Ayşe Yılmaz", "ayşe yilmaz"},
+      {"YILMAZ", "yilmaz"},
+      {"Yilmaz", "yilmaz"},
+      {"yılmaz", "yilmaz"},
+      {"İlker Işık", "ilker işik"},
+      {"İLKER", "ilker"},
+      {"IŞIK", "işik"},
+      {"ışık", "işik"},
+      {"I", "i"},
+      {"İ", "i"},
+      {"ı", "i"},
+      // A capital I written with a combining dot is one letter too.
+      {"I" + kDotAbove + "pek", "ipek"},
+      {"ÇĞÖŞÜ", "çğöşü"},
+      {"STRAẞE", "straße"},
+      {QString(QChar(0x212A)) + "emal", "kemal"},  // Kelvin sign
+      {"ΟΔΟΣ Σ", "οδος σ"},
+      {QString::fromUcs4(U"𐐀I"), QString::fromUcs4(U"𐐨i")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::name_search_key(c.in), c.out) << c.in.toStdString();
+}
+
+// Every character of the basic plane folds as ICU's Turkish lower case with ı made i, whether or not
+// the text holds one of the characters that need ICU.
+TEST(TextCase, ANameSearchFoldsEveryCharacterAsTheTurkishLowerCase) {
+  const icu::Locale turkish("tr");
+  int differing = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    const QString text = QString(QChar(static_cast<char16_t>(c)));
+    icu::UnicodeString expected(static_cast<UChar32>(c));
+    expected.toLower(turkish);
+    const QString want = QString(reinterpret_cast<const QChar*>(expected.getBuffer()), expected.length())
+                             .replace(QChar(0x0131), QLatin1Char('i'));
+    const QString got = core::name_search_key(text);
+    // With a character of the slow path beside it, the same letter comes out the same.
+    const QString beside = core::name_search_key(text + QString::fromUcs4(U"𐐀"));
+    if (got != want || beside != want + QString::fromUcs4(U"𐐨")) {
+      ++differing;
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    if (differing > 10) break;
   }
 }
 

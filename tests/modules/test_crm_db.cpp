@@ -353,6 +353,22 @@ TEST_F(CrmDatabaseTest, NamesAndSearch) {
   EXPECT_EQ(persons_->search_persons(QStringLiteral("Z_k")).size(), 1u);
   EXPECT_TRUE(persons_->search_persons(QStringLiteral("Burak")).empty());
 
+  // The four i's are one letter to the search, whichever the name and the text hold, as the
+  // column's collation compares them.
+  add_person(QStringLiteral("Ayşe Yılmaz"));
+  add_person(QStringLiteral("İlker Işık"));
+  add_person(QStringLiteral("MAHİR"));
+  const auto names_found = [this](const QString& text) {
+    QStringList out;
+    for (const Person& person : persons_->search_persons(text)) out << person.full_name;
+    return out;
+  };
+  for (const char* text : {"YILMAZ", "Yilmaz", "yılmaz", "yIlmaz"})
+    EXPECT_EQ(names_found(QString::fromUtf8(text)), QStringList{QStringLiteral("Ayşe Yılmaz")}) << text;
+  for (const char* text : {"ilker", "İLKER", "ILKER", "IŞIK", "ışık", "işik"})
+    EXPECT_EQ(names_found(QString::fromUtf8(text)), QStringList{QStringLiteral("İlker Işık")}) << text;
+  EXPECT_EQ(names_found(QStringLiteral("mahır")), QStringList{QStringLiteral("MAHİR")});
+
   for (int i = 0; i < 50; ++i) add_person(QStringLiteral("Müşteri %1").arg(i, 2, 10, QLatin1Char('0')));
   const auto many = persons_->search_persons(QStringLiteral("Müşteri"));
   EXPECT_EQ(many.size(), 50u);

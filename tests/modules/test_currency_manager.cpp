@@ -156,6 +156,10 @@ TEST(CurrencyManagerParsing, ParseRateTable) {
       {"1e400", 0.0},          {"-1e400", 0.0},      {"USD 1e3", 1000.0},     {"5e", 0.0},
       {"e5", 0.0},             {"1e3e2", 0.0},       {"32,50 EUR", 32.5},     {"1.5e-400", 0.0},
       {"1e", 0.0},             {"5e+", 0.0},         {"-e5", 0.0},            {"5 euro", 5.0},
+      // A number is written whole: letters, blanks or signs between its digits give none.
+      {"12abc34", 0.0},        {"3 4,10", 0.0},      {"0x22", 0.0},           {"34,1O0", 0.0},
+      {"32,50TL", 32.5},       {"1+2", 0.0},         {"12-", 0.0},            {"--5", 0.0},
+      {"1\u00a0234,50", 0.0},  {"3.4 5", 0.0},       {"TL 2.460,75 ", 2460.75},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.dump());
@@ -236,6 +240,9 @@ TEST_F(CurrencyManagerTest, FeedRateTextsGiveTheNumberTheyStateOrNone) {
       {R"({"Alış": false})", std::nullopt, "Kur değeri sayı değil: false"},
       {R"({"Alış": null})", std::nullopt, nullptr},
       {R"({"Alış": "abc"})", std::nullopt, "Kur değeri okunamadı: abc"},
+      {R"({"Alış": "12abc34"})", std::nullopt, "Kur değeri okunamadı: 12abc34"},
+      {R"({"Alış": "3 4,10"})", std::nullopt, "Kur değeri okunamadı: 3 4,10"},
+      {R"({"Alış": "0x22"})", std::nullopt, "Kur değeri okunamadı: 0x22"},
       {R"({"Alış": [2450.5]})", std::nullopt, "Kur değeri sayı değil: [2450.5]"},
       {R"({"Alış": {"değer": 2450.5}})", std::nullopt, "Kur değeri sayı değil: {\"değer\":2450.5}"},
   };

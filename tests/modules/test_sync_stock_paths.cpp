@@ -748,9 +748,7 @@ QString line_named(core::BaseDBAdapter& db, const QString& line_id) {
 }
 const QString kTakenBackElsewhere =
     QStringLiteral("DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir kez sayıldı: ");
-const QString kRefusedWhole = QStringLiteral(
-    "DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\nMerkez işlemi bütünüyle reddetti: kayıtlarından biri başka "
-    "bir kasada önce değiştirilmişti. İşlemin bu kasadaki ");
+const QString kRefusedWhole = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\nBu satır");
 
 enum class LineKind { Money, Coins, Piece };
 enum class LineChange { Delete, Edit };
@@ -818,10 +816,27 @@ TEST_P(OneLineOnTwoTills, EndsAsTheChangeTheCloudStoredFirst) {
   ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
   if (c.on_a == LineChange::Delete && c.on_b == LineChange::Delete) {
     EXPECT_EQ(told.front(), kTakenBackElsewhere + named);
-  } else {
-    EXPECT_TRUE(told.front().startsWith(kRefusedWhole)) << told.front().toStdString();
-    EXPECT_TRUE(told.front().endsWith(QStringLiteral("merkezdeki hali korundu: ") + named)) << told.front().toStdString();
+    return;
   }
+  // The second till is told what it did to the line, that it was taken back, and what stands: the
+  // first till's line with its amount, or that the line was deleted there.
+  const LineChange set_aside = c.a_first ? c.on_b : c.on_a;
+  const QString own = set_aside == LineChange::Edit
+                          ? QStringLiteral("Bu satırda bu kasada yapılan değişiklik (%1 TRY) geri alındı: ")
+                                .arg(c.a_first ? "1,500" : "1,200")
+                          : QStringLiteral("Bu satırın bu kasada silinmesi geri alındı: ");
+  QString stands = QStringLiteral("Satır başka bir kasada önce silinmişti; bu kasadan da kaldırıldı.");
+  if (kept == LineChange::Edit) {
+    const auto line_left = first.db->fetch_one("SELECT id FROM customer_history_events");
+    ASSERT_TRUE(line_left);
+    stands = QStringLiteral("Satır başka bir kasada önce değiştirilmişti; geçerli olan o hali: ") +
+             line_named(*first.db, line_left->value("id").toString()) +
+             QStringLiteral(", %1 TRY.").arg(c.a_first ? "1,200" : "1,500");
+  }
+  EXPECT_EQ(told.front().toStdString(),
+            (QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\n") + own + named + QStringLiteral(".\n") +
+             stands)
+                .toStdString());
 }
 
 std::vector<LineCase> line_cases() {
@@ -874,7 +889,14 @@ TEST_F(SyncStockPaths, OneLineEditedOnBothTillsCountsOnce) {
   EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
   const QStringList told = testsupport::conflict_notices(db_b());
   ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
-  for (const QString& notice : told) EXPECT_TRUE(notice.startsWith(kRefusedWhole)) << notice.toStdString();
+  for (const QString& notice : told) {
+    EXPECT_TRUE(notice.startsWith(kRefusedWhole + QStringLiteral("da bu kasada yapılan değişiklik (1,500 TRY) geri alındı: ")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("\nSatır başka bir kasada önce değiştirilmişti; geçerli olan o hali: Ayşe "
+                                               "Kaya, DÜZENLENDİ (NAKİT), 12.03.2026 ")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(QStringLiteral(", 1,200 TRY."))) << notice.toStdString();
+  }
 }
 
 // Coins sold on account, then taken back on both tills while A holds a purchase at another price
@@ -977,11 +999,11 @@ class ContestThenRepricing : public SyncStockPaths, public testing::WithParamInt
   }
 };
 
-// 20 Yarım at 100 and 10 at 200 in the depot; 5 sold on Ayşe's account, a line both tills hold.
-// A takes the line back or edits it into cash, B does the other or the same and then reprices the
-// depot, merging its rows, before they meet; A's change reaches the cloud first. B's change put the
-// 5 coins back in a row of its own (the depot's average cost, 140) which its merge moved on to the
-// keeper, or kept: B's take-back takes them from where they are now, and its merge reaches the
+// 20 Yarım at 100 and 10 at 200 in the depot; 5 sold on Ayşe's account, a line both tills hold,
+// stored before lines kept what their coins cost. A takes the line back or edits it into cash, B
+// does the other or the same and then reprices the depot, merging its rows, before they meet; A's
+// change reaches the cloud first. B's change put the 5 coins back in a row of its own (the depot's
+// average cost, 140) which its merge moved on to the keeper, or kept: B's take-back takes them from where they are now, and its merge reaches the
 // cloud without them. Both tills end with the same rows, 30 coins in the kept row, nothing in a
 // merged row, A's change of the line alone and one notice on B.
 TEST_P(ContestThenRepricing, TheTakeBackFollowsTheMerge) {
@@ -997,6 +1019,11 @@ TEST_P(ContestThenRepricing, TheTakeBackFollowsTheMerge) {
   const QString line = A.give_out(kYarim, 5);
   settle();
   ASSERT_EQ(live(db_b(), kYarim), 25);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()})
+    ASSERT_EQ(db->execute_non_query("UPDATE customer_history_events SET description = "
+                                    "JSON_REMOVE(description, '$.main_cost') WHERE id = %s",
+                                    {line}),
+              1);
   const QString named = line_named(db_a(), line);
   const double start = money_in_till(db_a());
   const auto change = [&](Side& side, LineChange how) {

@@ -29,6 +29,25 @@ using Dialog = stock::AdvancedGoldEntryDialog;
 
 void type_cell(Dialog& dialog, int row, int column, const QString& text) { dialog.table->item(row, column)->setText(text); }
 
+// Types `text` key by key into the cell's own editor, over what it held, and commits it with Enter.
+void type_keys(Dialog& dialog, QTableWidgetItem* cell, const QString& text) {
+  dialog.table->setCurrentItem(cell);
+  dialog.table->editItem(cell);
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QLineEdit* open : dialog.table->viewport()->findChildren<QLineEdit*>())
+      if (open->isVisible()) editor = open;
+    return editor != nullptr;
+  }, 60000)) << "the cell opens its editor";
+  editor->selectAll();
+  if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The view commits the editor's text on its next turn of the event loop.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isVisible(); }, 60000));
+  ASSERT_EQ(cell->text(), text) << "the cell keeps the text as typed";
+}
+
 class GoldVerify : public goldtest::GoldDb {
  protected:
   // Fills row `row` of an "In" dialog with a readable piece.
@@ -73,7 +92,8 @@ TEST_F(GoldVerify, AcceptedInTableKeepsTheShownNumbers) {
   piece(dialog, 2, QStringLiteral("A3"));
   piece(dialog, 3, QStringLiteral("A4"), QStringLiteral("beş"));
   dialog.verify();
-  EXPECT_EQ(last_warning(), QStringLiteral("4. satirda rakamsal değerler hatalı."));
+  EXPECT_TRUE(last_warning().startsWith(QStringLiteral("4. satırda: 'Brüt Gram' alanına yazılan \"beş\"")))
+      << last_warning().toStdString();
   EXPECT_TRUE(dialog.get_details().empty());
 
   type_cell(dialog, 3, Dialog::GROSS, QStringLiteral("2"));
@@ -133,20 +153,7 @@ TEST_F(GoldVerify, ASalePriceCellIsBookedAsTypedOrRefused) {
       ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
       type_cell(dialog, 0, Dialog::BARCODE, QStringLiteral("P-1"));
       QTableWidgetItem* price = dialog.table->item(0, Dialog::PRICE);
-      dialog.table->setCurrentItem(price);
-      dialog.table->editItem(price);
-      QLineEdit* editor = nullptr;
-      ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QLineEdit* open : dialog.table->viewport()->findChildren<QLineEdit*>())
-          if (open->isVisible()) editor = open;
-        return editor != nullptr;
-      }, 60000)) << "the cell opens its editor";
-      editor->selectAll();
-      QTest::keyClicks(editor, QString::fromLatin1(c.typed));
-      QTest::keyClick(editor, Qt::Key_Return);
-      // The view commits the editor's text on its next turn of the event loop.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return price->text() != QStringLiteral("0.00"); }, 60000));
-      ASSERT_EQ(price->text(), QString::fromLatin1(c.typed)) << "the cell keeps the text as typed";
+      ASSERT_NO_FATAL_FAILURE(type_keys(dialog, price, QString::fromLatin1(c.typed)));
       const qsizetype before = prompts.calls().size();
       dialog.verify();
       if (c.money) {
@@ -164,6 +171,59 @@ TEST_F(GoldVerify, ASalePriceCellIsBookedAsTypedOrRefused) {
         EXPECT_TRUE(last_warning().contains(testsupport::two_readings_of(c.typed))) << last_warning().toStdString();
       }
     }
+  }
+}
+
+// Every number cell a person types into is refused by its column, quoting the text, as a number
+// field is; the weight cell's own three-decimal form books its one figure.
+TEST_F(GoldVerify, ANumberCellIsRefusedByItsColumnQuotingTheText) {
+  const QString forty(40, QLatin1Char('9'));
+  struct Case {
+    int column;
+    QString typed;
+    QString refusal;  // after "1. satırda: "; empty where the row is taken
+    double gram = 0;
+  };
+  const Case cases[] = {
+      {Dialog::GROSS, "1e3", "'Brüt Gram' alanına yazılan \"1e3\" bir sayı olarak okunamadı."},
+      {Dialog::GROSS, forty, "'Brüt Gram' alanına yazılan \"" + forty + "\" bir sayı olarak okunamadı."},
+      {Dialog::GROSS, "5 gr", "'Brüt Gram' alanına yazılan \"5 gr\" bir sayı olarak okunamadı."},
+      {Dialog::GROSS, "-5", "'Brüt Gram' alanına eksi sayı yazılamaz: \"-5\"."},
+      {Dialog::GROSS, "5,0001", "'Brüt Gram' alanı en çok 3 ondalık basamak alır: \"5,0001\"."},
+      {Dialog::GROSS, "2,500", "'Brüt Gram' alanına yazılan \"2,500\" iki türlü okunabilir"},
+      {Dialog::GROSS, "", "'Brüt Gram' alanı boş bırakılamaz."},
+      {Dialog::MILYEM, "0x9", "'Milyem' alanına yazılan \"0x9\" bir sayı olarak okunamadı."},
+      {Dialog::MILYEM, "", "'Milyem' alanı boş bırakılamaz."},
+      {Dialog::PRICE, "1e3", "'Fiyat' alanına yazılan \"1e3\" bir sayı olarak okunamadı."},
+      {Dialog::PRICE, "-100", "'Fiyat' alanına eksi sayı yazılamaz: \"-100\"."},
+      {Dialog::GROSS, "5.000", "", 5.0},
+      {Dialog::GROSS, "5,25", "", 5.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::number(c.column).toStdString() + " " + c.typed.toStdString());
+    Dialog dialog(QStringLiteral("In"), QStringLiteral("Bilezik"), 1, stock_manager.get(), definitions.get(), host.get());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    type_cell(dialog, 0, Dialog::BARCODE, QStringLiteral("N-1"));
+    if (c.column != Dialog::GROSS) type_cell(dialog, 0, Dialog::GROSS, QStringLiteral("5"));
+    ASSERT_NO_FATAL_FAILURE(type_keys(dialog, dialog.table->item(0, c.column), c.typed));
+    const qsizetype before = prompts.calls().size();
+    dialog.verify();
+    if (c.refusal.isEmpty()) {
+      ASSERT_EQ(dialog.result(), QDialog::Accepted) << last_warning().toStdString();
+      ASSERT_EQ(dialog.get_details().size(), 1u);
+      EXPECT_DOUBLE_EQ(dialog.get_details()[0].gram, c.gram);
+      continue;
+    }
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+    EXPECT_TRUE(dialog.get_details().empty()) << "nothing goes to the caller to book";
+    EXPECT_EQ(prompts.calls().size(), before + 1);
+    EXPECT_EQ(prompts.calls().size() > before ? prompts.calls().last().title : QString(), QStringLiteral("Hata"));
+    EXPECT_TRUE(last_warning().startsWith(QStringLiteral("1. satırda: ") + c.refusal)) << last_warning().toStdString();
+    EXPECT_EQ(dialog.table->item(0, c.column)->text(), c.typed) << "the cell keeps its text";
+    EXPECT_EQ(dialog.table->currentColumn(), c.column) << "the refused cell is the current one";
   }
 }
 

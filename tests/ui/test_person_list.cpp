@@ -1,14 +1,20 @@
 // The person list of the management page on the real server: read off the window's thread, its
-// search typed key by key, the selection through a search and a refill, and the rows after the
-// page's own adds, renames and deletes.
+// search typed key by key, the selection through a search and a refill (the page's own, and one a
+// pull from the other till brings), and the rows after the page's own adds, renames and deletes.
 
 #include "tests/ui/person_screen_fixture.h"
 
+#include "cloud_standin/standin_server.h"
+#include "core/ids.h"
+#include "core/sync/sync_worker.h"
 #include "support/config_log.h"
+#include "support/name_searches.h"
+#include "support/window_cloud.h"
 #include "support/window_parts.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/person_list_read_worker.h"
 #include "ui/widgets/selection_buttons.h"
+#include "ui/window/main_window.h"
 
 #include <QItemSelectionModel>
 #include <QTextEdit>
@@ -79,12 +85,13 @@ TEST_F(PersonListTest, TheSearchTypedKeyByKeyNarrowsAndWidensTheRows) {
       {QString(), {all[0], all[3], all[4]}, {"1", "4", "5"}},
       {QString(), {all[0], all[3], all[4]}, {"1", "4", "5"}},
       {QString(), all, {"1", "2", "3", "4", "5", "6"}},
-      // The locale-free lowering: İ is i and a combining dot, I is i, ı stays apart.
-      {QStringLiteral("İ"), {all[2]}, {"3"}},
+      // İ, I, ı and i are one letter to the search.
+      {QStringLiteral("İ"), {all[0], all[1], all[2], all[5]}, {"1", "2", "3", "6"}},
       {QString(), all, {"1", "2", "3", "4", "5", "6"}},
-      {QStringLiteral("I"), {all[0], all[1], all[2]}, {"1", "2", "3"}},
+      {QStringLiteral("I"), {all[0], all[1], all[2], all[5]}, {"1", "2", "3", "6"}},
       {QString(), all, {"1", "2", "3", "4", "5", "6"}},
-      {QStringLiteral("ı"), {all[1], all[5]}, {"2", "6"}},
+      {QStringLiteral("ı"), {all[0], all[1], all[2], all[5]}, {"1", "2", "3", "6"}},
+      {QStringLiteral("ş"), {all[1]}, {"2"}},
   };
   search()->setFocus();
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -96,6 +103,15 @@ TEST_F(PersonListTest, TheSearchTypedKeyByKeyNarrowsAndWidensTheRows) {
     SCOPED_TRACE(QStringLiteral("step %1, search \"%2\"").arg(i).arg(search()->text()).toStdString());
     EXPECT_EQ(shown(), step.rows);
     EXPECT_EQ(row_numbers(), step.numbers);
+  }
+}
+
+TEST_F(PersonListTest, NamesAreFoundWhicheverIsTheyAreTypedWith) {
+  for (const QString& name : testsupport::searched_names()) add_person(name);
+  refill();
+  for (const testsupport::NameSearch& c : testsupport::name_searches()) {
+    type_into(search(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(shown(), c.found) << c.typed;
   }
 }
 
@@ -140,24 +156,114 @@ TEST_F(PersonListTest, ASelectionStaysThroughTheSearchAndComesBackWithItsRow) {
             QStringLiteral("Zeynep"));
 }
 
-TEST_F(PersonListTest, ARefillKeepsTheRowsShownUntilItsReadIsInAndDropsTheSelectionAtOnce) {
-  add_person(QStringLiteral("Ali"));
+TEST_F(PersonListTest, ARefillKeepsTheRowsShownUntilItsReadIsInAndKeepsThePickedPerson) {
+  const QString ali = add_person(QStringLiteral("Ali"), QStringLiteral("0532"));
   add_person(QStringLiteral("Veli"));
   refill();
   click_cell(0, 0);
   ASSERT_EQ(name_entry()->text(), QStringLiteral("Ali"));
   add_person(QStringLiteral("Can"));
   crm->update_person_list_display();
+  const auto expect_ali_picked = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(selected_id(), ali);
+    EXPECT_EQ(name_entry()->text(), QStringLiteral("Ali"));
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_phone_entry->text(), QStringLiteral("0532"));
+    EXPECT_TRUE(update_button()->isEnabled());
+    EXPECT_TRUE(delete_button()->isEnabled());
+  };
   // Nothing of the new read is in before the window's loop turns: it runs on its own thread.
   EXPECT_TRUE(crm->person_list_read_pending());
   EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ali"), QStringLiteral("Veli")}));
-  EXPECT_FALSE(table()->selectionModel()->hasSelection());
-  EXPECT_TRUE(name_entry()->text().isEmpty());
-  EXPECT_FALSE(update_button()->isEnabled());
+  expect_ali_picked("while the read runs");
   QSignalSpy refilled(crm, &crm::CRMManager::person_list_refilled);
   ASSERT_TRUE(QTest::qWaitFor([&] { return refilled.count() > 0; }, 120000));
   EXPECT_EQ(refilled.first().first().value<QAbstractItemView*>(), table());
   EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ali"), QStringLiteral("Can"), QStringLiteral("Veli")}));
+  expect_ali_picked("once the rows are in");
+}
+
+// A change of the other till, as a pull brings it.
+nlohmann::ordered_json pulled_person(qint64 id, const char* action, const QString& person, const QString& profile,
+                                     nlohmann::ordered_json row) {
+  row["id"] = person.toStdString();
+  row["profile_id"] = profile.toStdString();
+  return {{"id", id},
+          {"table_name", "persons"},
+          {"action_type", action},
+          {"record_id", person.toStdString()},
+          {"transaction_uuid", core::new_uuid().toStdString()},
+          {"payload_json", {{"profile_id", profile.toStdString()}, {"before", nullptr}, {"after", row}}}};
+}
+
+// A cashier has a customer looked up and picked when the other till's change comes in: the list
+// is read again with the search still applied, and the person stays picked while they are there.
+TEST_F(PersonListTest, APullKeepsTheSearchAndThePickedPersonWhileTheyAreThere) {
+  QHash<QString, QString> ids;
+  for (int i = 100; i < 140; ++i) {
+    const QString name = QStringLiteral("Müşteri %1").arg(i);
+    ids.insert(name, add_person(name, QStringLiteral("0532 %1").arg(i)));
+  }
+  refill();
+  core::SyncWorker worker(db(), profile_id, nullptr, 1, 8);
+  QObject::connect(&worker, &core::SyncWorker::events_applied, win.get(), &ZivazezEdovaRaz::_on_sync_events_applied,
+                   Qt::DirectConnection);
+  const QString added = core::new_uuid();
+  struct Case {
+    const char* what;
+    QString searched;
+    nlohmann::ordered_json change;
+    bool still_picked;   // the row picked, "Güncelle" on
+    QString form;        // the name the form shows
+    bool back_unsearched;  // picked again once the search is cleared
+  };
+  const Case cases[] = {
+      {"a person added", QStringLiteral("Müşteri 123"),
+       pulled_person(1, "ADD", added, profile_id, {{"full_name", "Yeni Müşteri"}, {"is_deleted", 0}}), true,
+       QStringLiteral("Müşteri 123"), true},
+      {"the picked person renamed out of the search", QStringLiteral("Müşteri 124"),
+       pulled_person(2, "UPDATE", ids.value(QStringLiteral("Müşteri 124")), profile_id,
+                     {{"full_name", "Ayşe Yılmaz"}}),
+       false, QStringLiteral("Müşteri 124"), true},
+      {"the picked person deleted", QStringLiteral("Müşteri 125"),
+       pulled_person(3, "UPDATE", ids.value(QStringLiteral("Müşteri 125")), profile_id, {{"is_deleted", 1}}), false,
+       QString(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    type_into(search(), c.searched);
+    ASSERT_EQ(shown(), QStringList{c.searched});
+    click_cell(0, 0);
+    const QString picked = ids.value(c.searched);
+    ASSERT_EQ(selected_id(), picked);
+    ASSERT_EQ(name_entry()->text(), c.searched);
+    ASSERT_TRUE(update_button()->isEnabled());
+
+    const nlohmann::ordered_json reply{
+        {"status", "ok"}, {"events", {c.change}}, {"profile_missing", false}, {"more_events", false}};
+    testsupport::window_cloud().queue_reply(
+        "/api/sync/pull/index.php",
+        cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}}, reply.dump(), {}});
+    wait_for_refill([&] { worker.pull_from_vps(); });
+
+    EXPECT_EQ(search()->text(), c.searched);
+    EXPECT_EQ(shown(), c.still_picked ? QStringList{c.searched} : QStringList{});
+    EXPECT_EQ(selected_id(), c.still_picked ? picked : QString());
+    EXPECT_EQ(update_button()->isEnabled(), c.still_picked);
+    EXPECT_EQ(delete_button()->isEnabled(), c.still_picked);
+    EXPECT_EQ(name_entry()->text(), c.form);
+
+    search()->clear();
+    EXPECT_EQ(selected_id(), c.back_unsearched ? picked : QString());
+    EXPECT_EQ(update_button()->isEnabled(), c.back_unsearched);
+  }
+  // Every row came in with the pulls.
+  search()->clear();
+  const QStringList all = shown();
+  EXPECT_EQ(all.size(), 40);
+  EXPECT_TRUE(all.contains(QStringLiteral("Yeni Müşteri")));
+  EXPECT_TRUE(all.contains(QStringLiteral("Ayşe Yılmaz")));
+  EXPECT_FALSE(all.contains(QStringLiteral("Müşteri 125")));
 }
 
 TEST_F(PersonListTest, ARowPickedWhileTheReadRunsStaysPicked) {

@@ -351,7 +351,7 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
   click_cell(3, 0);
   refill();
   ASSERT_TRUE(testsupport::wait_past_timers(20));
-  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), -1);
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), 3);
 }
 
 }  // namespace

@@ -359,9 +359,9 @@ TEST_F(PersonScreenTest, SelectingLoadsTheFormAndClearingEmptiesIt) {
   EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->hasFocus());
 
   click_cell(0, 0);
-  refill();  // a refill drops the selection and empties the form
-  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text().isEmpty());
-  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).delete_person_btn->isEnabled());
+  refill();  // a refill keeps the person picked and the form
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text(), QStringLiteral("Zeynep"));
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).delete_person_btn->isEnabled());
 }
 
 TEST_F(PersonScreenTest, TabWalksTheFormInOrder) {

@@ -9,12 +9,12 @@
 #include "ui/reports/action_cell_delegate.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/widgets/name_picker.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,10 +92,7 @@ QComboBox* make_person_combo(AppServices& app, WindowRequests& requests, Custome
       {t("QComboBox::down-arrow"), {{t("image"), t("none")}, {t("border"), t("none")}}},
       {t("QComboBox"), {{t("padding-right"), t("0px")}}},
   }));
-  auto* completer = new QCompleter(person_names, combo);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setFilterMode(Qt::MatchContains);
-  combo->setCompleter(completer);
+  set_name_completion(combo, person_names);
   // Connected after the names and the empty choice: building the page fills no statement.
   AppServices* window = &app;
   WindowRequests* asks = &requests;

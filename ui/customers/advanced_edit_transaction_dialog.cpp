@@ -1,7 +1,8 @@
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 
-#include "core/text_case.h"
 #include "modules/crm/history_description.h"
+#include "modules/crm/statement/entry_changes.h"
+#include "modules/crm/statement/line_stock_kind.h"
 #include "modules/crm/value_readers.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
@@ -64,16 +65,13 @@ QString AdvancedEditTransactionDialog::_detect_mode_from_event(const core::db::C
     const QString stored_mode = description.mode().trimmed();
     if (!stored_mode.isEmpty()) return stored_mode;
   }
-  const QString type_text = core::unicode_upper(event.event_type);
-  const bool incoming = event.credit_original > 0;
-  const auto pick = [incoming](const char* kind) {
-    return QString::fromLatin1(kind) + (incoming ? QStringLiteral("In") : QStringLiteral("Out"));
-  };
+  const QString direction = event.credit_original > 0 ? QStringLiteral("In") : QStringLiteral("Out");
   // A money event is cash whatever its type text says.
-  if (core::SUPPORTED_CURRENCIES().contains(event_currency(event))) return pick("Cash");
-  if (type_text.contains(QLatin1String("ZIYNET")) || type_text.contains(QStringLiteral("ZİYNET"))) return pick("Ziynet");
-  if (type_text.contains(QLatin1String("HURDA")) || type_text.contains(QLatin1String("SCRAP"))) return pick("Scrap");
-  return pick("Product");
+  if (core::SUPPORTED_CURRENCIES().contains(event_currency(event))) return QStringLiteral("Cash") + direction;
+  // Goods of the kind the delete and the edit move them in: the product's own.
+  const crm::DefinitionBooks books{.product = managers.product, .ziynet = managers.ziynet, .scrap = managers.scrap};
+  return crm::line_stock_kind(books, event_currency(event), QString(), crm::entry_type_text(event.event_type)) +
+         direction;
 }
 
 double AdvancedEditTransactionDialog::_safe_to_float(const QVariant& value, double default_value) {
@@ -177,7 +175,8 @@ void AdvancedEditTransactionDialog::_pre_fill_data() {
   }
 
   const QString currency = event_currency(event_data);
-  if (core::SUPPORTED_CURRENCIES().contains(currency)) {
+  // A line whose record moved goods is a stock line, even when it was priced in money.
+  if (!crm::is_stock_record(event_data.description) && core::SUPPORTED_CURRENCIES().contains(currency)) {
     type_combo->setCurrentIndex(0);
     cash_amount->setText(field_text(amount, 2));
     cash_curr->setCurrentText(currency);

@@ -306,7 +306,7 @@ class CRMManager : public QObject {
   // The read the person list waits for; null when it shows what was last asked for.
   QPointer<PersonListReadWorker> person_list_read_;
   // The selected person whose row the search took out of the list: selected again when the
-  // search shows the row, until the user picks another row or the list is read again.
+  // search shows the row, until the user picks another row or a read of the list leaves them out.
   QString person_kept_by_search_;
   void _show_person_list_read(PersonListReadWorker& read);
 };

@@ -13,7 +13,6 @@
 #include "core/text_case.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/debt_manager.h"
-#include "modules/crm/person_list.h"
 #include "modules/crm/person_manager.h"
 #include "modules/crm/person_rename.h"
 #include "modules/crm/text_rules.h"
@@ -64,9 +63,7 @@ bool reselect(QAbstractItemView* table, const QString& person_id) {
 void CRMManager::update_person_list_display() {
   QTableView* table = customers_widgets.person_table;
   if (!person_model(table)) return;
-  // As the list empties at a refill: the selection goes, and with it the form.
-  person_kept_by_search_.clear();
-  table->clearSelection();
+  // The rows, the search and the person picked stay as they are until the read is in.
   // Whatever a read under way brings is older than what is asked for now.
   start_database_read(this, person_list_read_, new PersonListReadWorker(*person_manager),
                       [this](PersonListReadWorker& read) { _show_person_list_read(read); });
@@ -86,10 +83,18 @@ void CRMManager::_show_person_list_read(PersonListReadWorker& read) {
     emit person_list_refilled(table);
     return;
   }
-  // A row picked while the read ran stays picked when its person is still listed.
-  const QString picked = ui_widgets::selected_row_key(table, 0);
+  // The person picked, or kept through the search, stays so while the new rows hold them; the
+  // search in force applies to the new rows, and the form keeps what it shows.
+  const QString picked =
+      ui_widgets::has_selection(table) ? ui_widgets::selected_row_key(table, 0) : person_kept_by_search_;
   model->set_persons(std::move(read.persons));
-  if (!picked.isEmpty() && !reselect(table, picked)) _person_selected();
+  person_kept_by_search_.clear();
+  if (!picked.isEmpty() && !reselect(table, picked)) {
+    if (model->holds(picked))
+      person_kept_by_search_ = picked;
+    else
+      _person_selected();
+  }
   _update_person_button_states();
   emit person_list_refilled(table);
 }
@@ -100,7 +105,7 @@ void CRMManager::_filter_person_list(const QString& text) {
   if (!model) return;
   const QString picked =
       ui_widgets::has_selection(table) ? ui_widgets::selected_row_key(table, 0) : person_kept_by_search_;
-  model->show_matching(person_list_key(text));
+  model->show_matching(core::name_search_key(text));
   // The form keeps what it shows; the buttons follow whether its row is in the list.
   person_kept_by_search_.clear();
   if (!picked.isEmpty() && !reselect(table, picked)) person_kept_by_search_ = picked;

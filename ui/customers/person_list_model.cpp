@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -16,34 +17,47 @@ void PersonListModel::set_persons(PersonList persons) {
   beginResetModel();
   std::swap(*previous, persons_);
   persons_ = std::move(persons);
-  shown_.resize(persons_.rows.size());
-  std::iota(shown_.begin(), shown_.end(), 0);
-  search_.clear();
+  shown_ = matching(search_, nullptr);
   endResetModel();
   if (!previous->rows.empty()) QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
 }
 
-void PersonListModel::show_matching(const QString& lowered) {
-  if (lowered == search_) return;
-  std::vector<int> shown;
+void PersonListModel::show_matching(const QString& key) {
+  if (key == search_) return;
   // A key typed onto the text looks only among the rows shown for it.
-  if (!search_.isEmpty() && lowered.startsWith(search_)) {
-    for (const int at : shown_)
-      if (persons_.lowered_names[static_cast<std::size_t>(at)].contains(lowered)) shown.push_back(at);
-  } else {
-    for (std::size_t at = 0; at < persons_.lowered_names.size(); ++at)
-      if (persons_.lowered_names[at].contains(lowered)) shown.push_back(static_cast<int>(at));
-  }
+  std::vector<int> shown = matching(key, !search_.isEmpty() && key.startsWith(search_) ? &shown_ : nullptr);
   beginResetModel();
   shown_ = std::move(shown);
-  search_ = lowered;
+  search_ = key;
   endResetModel();
+}
+
+std::vector<int> PersonListModel::matching(const QString& key, const std::vector<int>* among) const {
+  std::vector<int> out;
+  if (among) {
+    for (const int at : *among)
+      if (persons_.search_keys[static_cast<std::size_t>(at)].contains(key)) out.push_back(at);
+    return out;
+  }
+  if (key.isEmpty()) {
+    out.resize(persons_.rows.size());
+    std::iota(out.begin(), out.end(), 0);
+    return out;
+  }
+  for (std::size_t at = 0; at < persons_.search_keys.size(); ++at)
+    if (persons_.search_keys[at].contains(key)) out.push_back(static_cast<int>(at));
+  return out;
 }
 
 int PersonListModel::row_of(const QString& person_id) const {
   for (std::size_t row = 0; row < shown_.size(); ++row)
     if (persons_.rows[static_cast<std::size_t>(shown_[row])].id == person_id) return static_cast<int>(row);
   return -1;
+}
+
+bool PersonListModel::holds(const QString& person_id) const {
+  return std::any_of(persons_.rows.begin(), persons_.rows.end(),
+                     [&person_id](const PersonListRow& row) { return row.id == person_id; });
 }
 
 int PersonListModel::rowCount(const QModelIndex& parent) const {

@@ -216,7 +216,7 @@ int AdvancedGoldEntryDialog::_column_places(int column) {
 }
 
 core::TypedNumber AdvancedGoldEntryDialog::_cell_number(int row, int column) const {
-  return core::read_typed_number(_cell_text(row, column), _column_places(column));
+  return core::read_unsigned_number(_cell_text(row, column), _column_places(column));
 }
 
 void AdvancedGoldEntryDialog::_on_cell_changed(int row, int column) {

@@ -76,7 +76,8 @@ class AdvancedGoldEntryDialog : public QDialog {
   QString _draw_system_barcode(const QSet<QString>& taken);
   QString _cell_text(int row, int column) const;
   // The decimals a column keeps (weights 3, purity 4, prices 2) and a cell read for them: nothing
-  // for an empty text, one that is no number or one of two readings ("2.500" as a price).
+  // for an empty text, one that is no number, one below zero or one of two readings ("2.500" as a
+  // price).
   static int _column_places(int column);
   core::TypedNumber _cell_number(int row, int column) const;
 };

@@ -23,10 +23,6 @@ namespace {
 
 const QString kError = QStringLiteral("Hata");
 
-bool misread(const core::TypedNumber& typed) {
-  return typed.fault == core::TypedNumberFault::two_readings || typed.fault == core::TypedNumberFault::too_many_decimals;
-}
-
 }  // namespace
 
 void AdvancedGoldEntryDialog::verify() {
@@ -117,27 +113,28 @@ bool AdvancedGoldEntryDialog::_verify_rows() {
     }
 
     const auto* currency = qobject_cast<const QComboBox*>(table->cellWidget(row, CURRENCY));
-    std::optional<double> figures[4];
+    double figures[4] = {};
     const int columns[4] = {GROSS, MILYEM, HAS, PRICE};
     for (int i = 0; i < 4; ++i) {
-      const bool no_price = columns[i] == PRICE && !table->item(row, PRICE);
-      const core::TypedNumber typed = no_price ? core::read_typed_number(QStringLiteral("0.00"), 2) : _cell_number(row, columns[i]);
-      if (misread(typed)) {
+      if (columns[i] == PRICE && !table->item(row, PRICE)) continue;
+      const core::TypedNumber typed = _cell_number(row, columns[i]);
+      if (!typed.value) {
+        // A cell is refused as a field is: by its column and with the text typed into it.
         const QTableWidgetItem* header = table->horizontalHeaderItem(columns[i]);
+        const QString label = header ? header->text() : QString();
+        const QString text = _cell_text(row, columns[i]);
         prompts::warning(this, kError,
                          number + QStringLiteral(". satırda: ") +
-                             core::typed_number_refusal(header ? header->text() : QString(), _cell_text(row, columns[i]),
-                                                        typed, _column_places(columns[i])));
+                             (text.trimmed().isEmpty()
+                                  ? QLatin1Char('\'') + label + QStringLiteral("' alanı boş bırakılamaz.")
+                                  : core::typed_number_refusal(label, text, typed, _column_places(columns[i]))));
+        table->setCurrentCell(row, columns[i]);
         return false;
       }
-      if (typed.value) figures[i] = typed.value->to_double();
+      figures[i] = typed.value->to_double();
     }
-    const std::optional<double> gram = figures[0], milyem = figures[1], has = figures[2], price = figures[3];
-    if (!gram || !milyem || !has || !price) {
-      prompts::warning(this, kError, number + QStringLiteral(". satirda rakamsal değerler hatalı."));
-      return false;
-    }
-    details.push_back({barcode, *gram, *milyem, *has, _cell_text(row, KARAT).trimmed(), *price,
+    const auto [gram, milyem, has, price] = figures;
+    details.push_back({barcode, gram, milyem, has, _cell_text(row, KARAT).trimmed(), price,
                        currency ? currency->currentText() : QStringLiteral("TRY")});
   }
   data_rows = std::move(details);

@@ -25,9 +25,9 @@
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/widgets/name_picker.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -45,14 +45,12 @@ namespace reports {
 namespace {
 
 // Refills a combo from a shared list instead of one item per name: a shop can have a hundred
-// thousand persons. The combo's completer follows the new list.
+// thousand persons.
 void refill_combo(QComboBox* combo, const QStringList& entries) {
-  if (auto* model = qobject_cast<QStringListModel*>(combo->model()); model && model->parent() == combo) {
+  if (auto* model = qobject_cast<QStringListModel*>(combo->model()); model && model->parent() == combo)
     model->setStringList(entries);
-  } else {
+  else
     combo->setModel(new QStringListModel(entries, combo));
-    if (QCompleter* completer = combo->completer()) completer->setModel(combo->model());
-  }
 }
 
 QString show_all_text(const AppServices& app) {
@@ -126,7 +124,9 @@ void ReportManager::_refresh_general_report_filter_sources() {
   if (!combo) return;
   const QString remembered = combo->currentText().trimmed();
   const QSignalBlocker blocker(combo);
-  refill_combo(combo, QStringList{show_all} + names);
+  const QStringList entries = QStringList{show_all} + names;
+  refill_combo(combo, entries);
+  set_name_completion(combo, entries);
   const auto kept = !remembered.isEmpty() && remembered != show_all ? names.indexOf(remembered) : -1;
   combo->setCurrentIndex(kept >= 0 ? static_cast<int>(kept) + 1 : 0);
 }

@@ -14,10 +14,10 @@
 #include "ui/reports/summary_card.h"
 #include "ui/context/app_services.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/widgets/name_picker.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
@@ -32,15 +32,12 @@
 
 namespace {
 
-// An editable combo of `items` whose completer ignores letter case and matches anywhere.
+// An editable picker of person names that completes as every name search does.
 QComboBox* searchable_combo(const QStringList& items) {
   auto* combo = new QComboBox;
   combo->setEditable(true);
   combo->addItems(items);
-  auto* completer = new QCompleter(items, combo);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setFilterMode(Qt::MatchContains);
-  combo->setCompleter(completer);
+  set_name_completion(combo, items);
   return combo;
 }
 

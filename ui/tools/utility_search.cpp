@@ -4,6 +4,7 @@
 #include "ui/tools/utility_manager.h"
 
 #include "core/logging.h"
+#include "core/text_case.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/prompts.h"
@@ -115,7 +116,7 @@ void UtilityManager::_perform_search() {
   SearchResultsModel* model = search_results_model(tools_widgets.search_results_table);
   if (!model || !tools_widgets.search_input) return;
   model->clear();
-  const QString term = default_lower(tools_widgets.search_input->text()).trimmed();
+  const QString term = core::name_search_key(tools_widgets.search_input->text()).trimmed();
   // Counted in code points, as the user typed them.
   if (term.toUcs4().size() < 2) return;
 
@@ -123,7 +124,7 @@ void UtilityManager::_perform_search() {
   try {
     for (const MenuEntry& entry : kMenuMap) {
       const QString label = QString::fromUtf8(entry.label);
-      if (default_lower(label).contains(term))
+      if (core::name_search_key(label).contains(term))
         hits.push_back({QStringLiteral("Menü / Ekran"), label, QStringLiteral("Sayfaya Git"),
                         navigation_record(locate_screen, entry)});
     }

@@ -124,7 +124,8 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
   const bool pieces = mode.startsWith(QLatin1String("Product"));
   const bool weighed = mode.startsWith(QLatin1String("Scrap"));
   CounterUndo undo;
-  undo.manager = &delete_stock_manager(services, mode, type_text);
+  // The cart moved in the stock its mode names.
+  undo.manager = &kind_stock_manager(services, line_stock_kind(definition_books(services), QString(), mode, type_text));
   undo.pieces_back = stock::PiecesBack{.manager = undo.manager,
                                        .pieces = {},
                                        .sale = stock::line_sale(event.id, event.event_date, event.person_full_name)};

@@ -16,6 +16,7 @@
 #include "modules/crm/history_description.h"
 #include "modules/crm/quick_entry_internal.h"
 #include "modules/crm/statement/counter_line_undo.h"
+#include "modules/crm/statement/line_stock_kind.h"
 #include "modules/crm/statement/reverse_depot.h"
 #include "modules/crm/statement/statement_rows.h"
 #include "modules/crm/value_readers.h"
@@ -125,12 +126,14 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
   }
   plan.related_id = event.related_id.value_or(QString());
   if (!product.isEmpty() && quantity > 0) {
-    stock::StockManager& manager = delete_stock_manager(services, mode, type_text);
+    stock::StockManager& manager =
+        kind_stock_manager(services, line_stock_kind(definition_books(services), product, mode, type_text));
     const bool took_out = mode.contains(QLatin1String("Out")) || mode.contains(QLatin1String("Sale")) ||
                           type_text.contains(QStringLiteral("ÇIKIŞ")) || type_text.contains(QStringLiteral("SATIŞ"));
     const QStringList barcodes = record.barcodes();
     if (barcodes.isEmpty())
-      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out,
+                                   recorded_unit_cost(record));
     else if (took_out)
       plan.pieces = plan_pieces_back(services, depot_manager, manager, event, product, barcodes, record.main_depot());
     else
@@ -174,10 +177,12 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     if (!took_out && !mode.contains(QLatin1String("In"))) return plan;
     // Nothing to move: an empty product or quantity would only fail or write a nameless row.
     if (product.isEmpty() || !(quantity > 0)) return plan;
-    stock::StockManager& manager = entry_stock_manager(services, mode);
+    stock::StockManager& manager =
+        kind_stock_manager(services, line_stock_kind(definition_books(services), product, mode, type_text));
     const QStringList barcodes = record.barcodes();
     if (barcodes.isEmpty())
-      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out,
+                                   recorded_unit_cost(record));
     else if (took_out)
       plan.pieces = plan_pieces_back(services, depot_manager, manager, old_event, product, barcodes, record.main_depot());
     else
@@ -189,13 +194,8 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     const double quantity = old_event.debt_original + old_event.credit_original;
     const qsizetype separator = old_event.description.indexOf(QStringLiteral(" - "));
     const QString depot = separator >= 0 ? old_event.description.left(separator) : QStringLiteral("Merkez");
-    stock::StockManager* manager = nullptr;
-    if (type_text.contains(QLatin1String("HURDA")))
-      manager = &need(services.scrap_stock_manager, "scrap_stock_manager");
-    else if (type_text.contains(QStringLiteral("ZİYNET")))
-      manager = &need(services.ziynet_stock_manager, "ziynet_stock_manager");
-    else
-      manager = &need(services.stock_manager, "stock_manager");
+    stock::StockManager* manager =
+        &kind_stock_manager(services, line_stock_kind(definition_books(services), product, QString(), type_text));
     std::optional<bool> took_out;
     if (contains_any(type_text, {"GIRIS", "GİRİŞ", "ALIŞ"}))
       took_out = false;
@@ -258,19 +258,25 @@ void undo_money_line(const QuickEntryServices& services, const CustomerHistoryEv
   for (const QString& id : money_rows_naming(services, line, cursor)) delete_money_row(services, id, cursor);
 }
 
-struct EditKinds {
-  stock::StockManager* stock = nullptr;
-  stock::ProductDefinitionManager* definitions = nullptr;
-};
+// The new product line's kind: the old line's own when the product stays, else the new product's
+// own (`product_stock_kind`), the old line's kind breaking a tie.
+QString edit_kind(const QuickEntryServices& services, const CustomerHistoryEvent& old_event, const QString& type_text,
+                  const QString& product) {
+  const HistoryDescription record = HistoryDescription::read(old_event.description);
+  QString old_product = record.main_product();
+  if (old_product.isEmpty()) old_product = old_event.currency.value_or(QString());
+  const DefinitionBooks books = definition_books(services);
+  const QString old_kind = line_stock_kind(books, old_product, record.mode(), type_text);
+  return product == old_product ? old_kind : product_stock_kind(books, product, old_kind);
+}
 
-// The new product line's stock and definitions follow the old line's type.
-EditKinds edit_kinds(const QuickEntryServices& services, const QString& type_text) {
-  if (type_text.contains(QLatin1String("HURDA")) || type_text.contains(QLatin1String("SCRAP")))
-    return {&need(services.scrap_stock_manager, "scrap_stock_manager"), &need(services.scrap_manager, "scrap_manager")};
-  if (type_text.contains(QStringLiteral("ZİYNET")) || type_text.contains(QLatin1String("ZIYNET")))
-    return {&need(services.ziynet_stock_manager, "ziynet_stock_manager"),
-            &need(services.ziynet_manager, "ziynet_manager")};
-  return {&need(services.stock_manager, "stock_manager"), &need(services.product_manager, "product_manager")};
+// Whether the new product line takes goods in: as the old line's record moved them, for a line
+// paid on the spot (no debt nor credit) or priced by its counter-values too; else as its credit
+// tells.
+bool edit_takes_in(const CustomerHistoryEvent& old_event) {
+  if (is_stock_record(old_event.description))
+    return !is_outgoing_mode(HistoryDescription::read(old_event.description).mode());
+  return old_event.credit_original > 0;
 }
 
 }  // namespace
@@ -451,6 +457,11 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
   const QString description = text_of(result.value(QStringLiteral("description")));
   const bool incoming = old_event.credit_original > 0;
   const bool cash_line = text_of(result.value(QStringLiteral("type"))) == QLatin1String("Cash");
+  const bool takes_in = edit_takes_in(old_event);
+  // Read before the transaction, like the undo's plan.
+  const QString kind = cash_line || !affect_cash
+                           ? QString()
+                           : edit_kind(services, old_event, type_text, text_of(result.value(QStringLiteral("product"))));
 
   EntryEditOutcome outcome;
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
@@ -515,24 +526,25 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
       const QString depot = text_of(result.value(QStringLiteral("depot")));
       // Nothing to move without a product and a quantity.
       if (affect_cash && !product.isEmpty() && quantity > 0) {
-        const EditKinds kinds = edit_kinds(services, type_text);
+        stock::StockManager& book = kind_stock_manager(services, kind);
         double price = 0.0;
-        if (const auto definition = kinds.definitions->find_by_attribute(QStringLiteral("product_name"), product))
+        if (const auto definition =
+                kind_definitions(services, kind).find_by_attribute(QStringLiteral("product_name"), product))
           price = to_base(services, definition->default_purchase_price, definition->purchase_currency);
-        if (incoming)
-          kinds.stock->add_or_update_stock(product, quantity, price, depot, &cursor);
+        if (takes_in)
+          book.add_or_update_stock(product, quantity, price, depot, &cursor);
         else
-          stock::remove_stock_or_raise(*kinds.stock, product, quantity, depot, cursor);
+          stock::remove_stock_or_raise(book, product, quantity, depot, cursor);
         // Logged as a quick entry logs its stock change.
         const QString& person = old_event.person_full_name;
         need(services.stock_movement_manager, "stock_movement_manager")
-            .add_log(kinds.stock->_stock_type_value(), product, incoming ? QStringLiteral("Alış") : QStringLiteral("Satış"),
-                     quantity, incoming ? person : depot, incoming ? depot : person, description, services.user_name,
+            .add_log(book._stock_type_value(), product, takes_in ? QStringLiteral("Alış") : QStringLiteral("Satış"),
+                     quantity, takes_in ? person : depot, takes_in ? depot : person, description, services.user_name,
                      &cursor);
       }
-      replacement.event_type = incoming ? QStringLiteral("DÜZENLENDİ (GİRİŞ)") : QStringLiteral("DÜZENLENDİ (ÇIKIŞ)");
-      replacement.credit_original = incoming ? quantity : 0.0;
-      replacement.debt_original = incoming ? 0.0 : quantity;
+      replacement.event_type = takes_in ? QStringLiteral("DÜZENLENDİ (GİRİŞ)") : QStringLiteral("DÜZENLENDİ (ÇIKIŞ)");
+      replacement.credit_original = takes_in ? quantity : 0.0;
+      replacement.debt_original = takes_in ? 0.0 : quantity;
       replacement.currency = product;
       replacement.description = depot + QStringLiteral(" - ") + description;
     }

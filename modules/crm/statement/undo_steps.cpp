@@ -4,9 +4,9 @@
 #include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
-#include "core/text_case.h"
 #include "modules/crm/cash_sale.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/crm/history_description.h"
 #include "modules/crm/quick_entry_internal.h"
 #include "modules/crm/statement/reverse_depot.h"
 #include "modules/stock/barcode_history_manager.h"
@@ -14,6 +14,7 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_posting_steps.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace crm {
@@ -26,15 +27,26 @@ double average_cost(stock::StockManager& manager, const QString& product, const 
 }
 
 StockUndo plan_stock_undo(stock::StockManager& manager, stock::DepotManager& depot_manager, const QString& product,
-                          double quantity, const QString& preferred_depot, bool took_out) {
+                          double quantity, const QString& preferred_depot, bool took_out,
+                          std::optional<double> taken_cost) {
   StockUndo undo{.manager = &manager,
                  .product = product,
                  .quantity = quantity,
                  .depot = _resolve_event_reverse_depot(depot_manager, manager, product, quantity, preferred_depot, took_out),
                  .put_back = took_out,
                  .price = 0.0};
-  if (took_out) undo.price = average_cost(manager, product, undo.depot);
+  if (took_out) undo.price = taken_cost ? *taken_cost : average_cost(manager, product, undo.depot);
   return undo;
+}
+
+std::optional<double> recorded_unit_cost(const HistoryDescription& record) {
+  const Json& object = record.object();
+  const auto it = object.find("main_cost");
+  // Written by the posting as a number; anything else is no record of it.
+  if (it == object.end() || !it->is_number()) return std::nullopt;
+  const double cost = it->get<double>();
+  if (!std::isfinite(cost) || cost < 0) return std::nullopt;
+  return cost;
 }
 
 void apply_stock_undo(const StockUndo& undo, core::Cursor& cursor) {
@@ -132,14 +144,20 @@ void delete_rows(const QuickEntryServices& services, const QString& profile_id, 
   for (const QString& id : ids) core::db::delete_row_with_event(db, table, profile_id, id, cursor, undo_meta());
 }
 
-stock::StockManager& delete_stock_manager(const QuickEntryServices& services, const QString& mode,
-                                          const QString& type_text) {
-  const QString mode_upper = core::unicode_upper(mode);
-  if (mode_upper.contains(QLatin1String("ZIYNET")) || type_text.contains(QStringLiteral("ZİYNET")))
-    return need(services.ziynet_stock_manager, "ziynet_stock_manager");
-  if (mode_upper.contains(QLatin1String("SCRAP")) || type_text.contains(QLatin1String("HURDA")))
-    return need(services.scrap_stock_manager, "scrap_stock_manager");
+DefinitionBooks definition_books(const QuickEntryServices& services) {
+  return {.product = services.product_manager, .ziynet = services.ziynet_manager, .scrap = services.scrap_manager};
+}
+
+stock::StockManager& kind_stock_manager(const QuickEntryServices& services, const QString& kind) {
+  if (kind == QLatin1String("Ziynet")) return need(services.ziynet_stock_manager, "ziynet_stock_manager");
+  if (kind == QLatin1String("Scrap")) return need(services.scrap_stock_manager, "scrap_stock_manager");
   return need(services.stock_manager, "stock_manager");
+}
+
+stock::ProductDefinitionManager& kind_definitions(const QuickEntryServices& services, const QString& kind) {
+  if (kind == QLatin1String("Ziynet")) return need(services.ziynet_manager, "ziynet_manager");
+  if (kind == QLatin1String("Scrap")) return need(services.scrap_manager, "scrap_manager");
+  return need(services.product_manager, "product_manager");
 }
 
 std::optional<QDateTime> stored_moment(const QuickEntryServices& services, const CustomerHistoryEvent& event) {

@@ -7,6 +7,7 @@
 #include "core/database/db_adapters.h"
 #include "core/records/change_capture.h"
 #include "core/records/records_stock.h"
+#include "modules/crm/statement/line_stock_kind.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,11 +20,13 @@ struct CustomerHistoryEvent;
 }
 namespace stock {
 class DepotManager;
+class ProductDefinitionManager;
 class StockManager;
 }  // namespace stock
 
 namespace crm {
 
+class HistoryDescription;
 struct QuickEntryServices;
 
 // One stock change that undoes a line: its quantity put back at `price`, or taken out again.
@@ -37,11 +40,17 @@ struct StockUndo {
 };
 
 // The depot's unit cost of the product (`StockManager::position_unit_cost`), 0 when it has none:
-// the price stock comes back at.
+// the price stock comes back at when its line recorded none.
 double average_cost(stock::StockManager& manager, const QString& product, const QString& depot);
 // Read before the transaction opens: the depot choice and the average cost look at committed stock.
+// Stock a line took out comes back at `taken_cost`, what a unit of the rows it left cost, when the
+// line recorded it (0 included); at the depot's average otherwise.
 StockUndo plan_stock_undo(stock::StockManager& manager, stock::DepotManager& depot_manager, const QString& product,
-                          double quantity, const QString& preferred_depot, bool took_out);
+                          double quantity, const QString& preferred_depot, bool took_out,
+                          std::optional<double> taken_cost = std::nullopt);
+// What a unit of the rows a quick entry or cash deal took out cost, as its record keeps it
+// ("main_cost"); none for a line stored before lines kept it, or one that took no plain quantity.
+std::optional<double> recorded_unit_cost(const HistoryDescription& record);
 void apply_stock_undo(const StockUndo& undo, core::Cursor& cursor);
 // The stock movement log's row telling the undo (no writer removes one): stock put back came from
 // the person into the depot ("Satış İptali"), stock taken out again went to the person ("Alış
@@ -74,9 +83,11 @@ QStringList booked_money_rows(const QuickEntryServices& services, const QString&
 void delete_rows(const QuickEntryServices& services, const QString& profile_id, const QString& table,
                  const QStringList& ids, core::Cursor& cursor);
 
-// The stock a line of `mode` and `type_text` moved: coins, scrap, else gold products.
-stock::StockManager& delete_stock_manager(const QuickEntryServices& services, const QString& mode,
-                                          const QString& type_text);
+// The definitions of the three kinds of stock the services reach.
+DefinitionBooks definition_books(const QuickEntryServices& services);
+// The stock and the definitions of a kind ("Ziynet" coins, "Scrap" scrap, else gold products).
+stock::StockManager& kind_stock_manager(const QuickEntryServices& services, const QString& kind);
+stock::ProductDefinitionManager& kind_definitions(const QuickEntryServices& services, const QString& kind);
 
 // The line's stored moment, to the second (its display text stops at the minute); the display
 // text read when the row is not found.

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringListModel>
@@ -17,6 +18,8 @@
 
 #include "counter_fixture.h"
 #include "modules/crm/person_manager.h"
+#include "support/name_searches.h"
+#include "support/typed_keys.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/counter/counter_widgets.h"
@@ -217,24 +220,35 @@ TEST_F(CounterPage, OneTimeSetupPromptAsksOncePerPage) {
 }
 
 TEST_F(CounterPage, PersonComboOffersEveryNameContainingTheTypedText) {
-  testsupport::part<AppServices>(*win).person_manager->add_item(
-      core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
-  testsupport::part<AppServices>(*win).person_manager->add_item(
-      core::db::Person{.full_name = QStringLiteral("Mehmet Kayalı")});
-  testsupport::part<AppServices>(*win).person_manager->add_item(
-      core::db::Person{.full_name = QStringLiteral("Ali Veli")});
+  for (const QString& name : testsupport::searched_names())
+    testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = name});
   auto page = build("Product", "Sale", false);
+  page->show();
   auto* persons = widget<QComboBox>("Product", "Sale", "person_combo");
-  ASSERT_EQ(persons->count(), 4);
+  ASSERT_EQ(persons->count(), 7);
   EXPECT_EQ(persons->itemText(0), QString());
-  QCompleter* completer = persons->completer();
-  ASSERT_NE(completer, nullptr);
-  EXPECT_EQ(completer->caseSensitivity(), Qt::CaseInsensitive);
-  EXPECT_EQ(completer->filterMode(), Qt::MatchContains);
-  completer->setCompletionPrefix(QStringLiteral("KAYA"));
-  QStringList offered;
-  for (int i = 0; completer->setCurrentRow(i); ++i) offered << completer->currentCompletion();
-  EXPECT_EQ(offered, (QStringList{"Ayşe Kaya", "Mehmet Kayalı"}));
+  QLineEdit* field = persons->lineEdit();
+  field->setFocus();
+  // The names the field's list offers once the text is typed key by key.
+  const auto offered = [&](const QString& typed) {
+    field->clear();
+    testsupport::type_keys(field, typed);
+    const QAbstractItemView* popup = persons->completer()->popup();
+    QStringList out;
+    if (!popup->isVisible()) return out;
+    for (int row = 0; row < popup->model()->rowCount(); ++row) out << popup->model()->index(row, 0).data().toString();
+    return out;
+  };
+  for (const testsupport::NameSearch& c : testsupport::name_searches())
+    EXPECT_EQ(offered(QString::fromUtf8(c.typed)), c.found) << c.typed;
+
+  // A name picked from the list fills the field as stored.
+  ASSERT_EQ(offered(QStringLiteral("YILMAZ")), QStringList{QStringLiteral("Ayşe Yılmaz")});
+  QAbstractItemView* popup = persons->completer()->popup();
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_EQ(persons->currentText(), QStringLiteral("Ayşe Yılmaz"));
+  EXPECT_EQ(persons->currentIndex(), persons->findText(QStringLiteral("Ayşe Yılmaz")));
 }
 
 }  // namespace

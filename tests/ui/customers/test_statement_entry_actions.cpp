@@ -778,7 +778,7 @@ TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 0);
 }
 
-TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDebtGoes) {
+TEST_F(StatementEntryActions, SaleOfThreeComesBackAtWhatItsRowsCostAndItsDebtGoes) {
   stock_in(&AppServices::stock_manager, "Bilezik", 2, 1000);
   stock_in(&AppServices::stock_manager, "Bilezik", 2, 1600);
   stock_in(&AppServices::stock_manager, "Bilezik", 4, 900, "Atölye");
@@ -799,12 +799,13 @@ TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDe
   delete_selected();
   EXPECT_TRUE(boxes().size() == 1) << boxes().last().text.toStdString();
   EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
-  // Back into the named depot, merged into the row of its average cost.
-  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|4|900|", "Bilezik|Vitrin|4|1600|"}));
+  // Back into the named depot at what a unit of the rows it left cost (two at 1000, one at 1600),
+  // not at the depot's average now.
+  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|4|900|", "Bilezik|Vitrin|3|1200|", "Bilezik|Vitrin|1|1600|"}));
   // The debt record goes for good, not flagged.
   EXPECT_EQ(rows("debt_records"), 0);
   EXPECT_EQ(rows("customer_history_events"), 0);
-  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd, kLogged,
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items ADD " + kAdd, kLogged,
                                             "debt_records DELETE " + kOurs,
                                             "customer_history_events DELETE " + kRecord}));
   const auto deleted = db().fetch_one(QStringLiteral(
@@ -2380,6 +2381,238 @@ TEST_F(StatementEntryActions, EditedLineDates) {
   EXPECT_EQ(crm::edited_entry_date(QStringLiteral("05.03.2024"), QStringLiteral("30.12.2026")), "2024-03-05T00:00:00");
   EXPECT_EQ(crm::edited_entry_date(QStringLiteral("31.02.2024"), QStringLiteral("30.12.2026 16:45")),
             "2026-01-02T14:22:10");
+}
+
+// ---------------------------------------------------------------- corrections and costs
+
+class StatementCorrections : public StatementEntryActions {
+ protected:
+  // The editor as it opened on a line: its kind (0 money, 1 stock), product, quantity, depot and
+  // amount.
+  struct Shown {
+    int type = -1;
+    QString product;
+    QString quantity;
+    QString depot;
+    QString amount;
+  };
+
+  static Shown money_shown(const char* amount) {
+    return {.type = 0, .product = {}, .quantity = {}, .depot = {}, .amount = QString::fromLatin1(amount)};
+  }
+  static Shown goods_shown(const char* product, const char* quantity, const char* depot) {
+    return {.type = 1,
+            .product = QString::fromUtf8(product),
+            .quantity = QString::fromLatin1(quantity),
+            .depot = QString::fromUtf8(depot),
+            .amount = {}};
+  }
+
+  // Opens the editor on the selected line, keeps what it shows, types `typed` into the field of
+  // the line's kind (the amount of a money line, into "Kasa: Çekmece") key by key and saves.
+  Shown correct_selected(const QString& typed) {
+    auto shown = std::make_shared<Shown>();
+    edit_selected([shown, typed](AdvancedEditTransactionDialog& d) {
+      *shown = {.type = d.type_combo->currentIndex(),
+                .product = d.prod_combo->currentText(),
+                .quantity = d.qty_edit->text(),
+                .depot = d.depot_combo->currentText(),
+                .amount = d.cash_amount->text()};
+      QLineEdit* field = d.qty_edit;
+      if (d.type_combo->currentIndex() == 0) {
+        d.account_combo->setCurrentIndex(d.account_combo->findText(QStringLiteral("Kasa: Çekmece")));
+        field = d.cash_amount;
+      }
+      field->selectAll();
+      QTest::keyClick(field, Qt::Key_Delete);
+      QTest::keyClicks(field, typed);
+    });
+    return *shown;
+  }
+
+  // Coins sold or bought from the customer screen, paid on the spot through the payment dialog.
+  QString coin_deal(const char* mode, double count, double price, const char* depot) {
+    return cash_deal_on_screen(mode, testsupport::quick_stock_entry("Çeyrek", count, price, {}, depot, "payment"));
+  }
+
+  // "item|depot|quantity" of every kind's live stock.
+  QStringList all_stock() {
+    QStringList out;
+    for (const char* kind : {"Product", "Ziynet", "Scrap"}) out << stock_totals(kind);
+    return out;
+  }
+};
+
+// Every kind of line corrected to more and to fewer with the box ticked: the editor shows the line
+// as it is, and the correction puts the old goods back and moves the new quantity in the stock of
+// the line's own product, once; a cash deal's money leaves the till with it.
+TEST_F(StatementCorrections, EveryKindOfLineIsCorrectedThroughItsOwnProductsStock) {
+  struct Case {
+    const char* name;
+    std::function<QString()> post;
+    Shown shown;
+    const char* typed;
+    QStringList stock_after;
+    double till_after;
+    QString ledger_after;
+  };
+  const auto coins_on_account = [this] {
+    QVariantMap data = stock("Çeyrek", 2, 0, "Merkez");
+    data.insert(QStringLiteral("exchange_items"),
+                QVariantList{QVariantMap{{QStringLiteral("amount"), 9800}, {QStringLiteral("type"), QStringLiteral("TRY")}}});
+    return post("ZiynetPaidOut", data);
+  };
+  const auto piece_sold = [this] {
+    buy_piece("R-1");
+    return post("ProductOut", stock("Bilezik", 1, 0, "Vitrin", {piece("R-1", 40000)}));
+  };
+  const QStringList held{"Çeyrek|Merkez|30", "22 Ayar Hurda|Merkez|20"};
+  const std::vector<Case> cases = {
+      {"money to more", [this] { return post("CashIn", cash("CashIn", 500)); },
+       money_shown("500.00"), "600", held, 600, "DÜZENLENDİ (NAKİT)|0|600|TRY|rel"},
+      {"money to fewer", [this] { return post("CashIn", cash("CashIn", 500)); },
+       money_shown("500.00"), "300", held, 300, "DÜZENLENDİ (NAKİT)|0|300|TRY|rel"},
+      {"coins sold for cash to more", [this] { return coin_deal("ZiynetOut", 2, 4900, "Merkez"); },
+       goods_shown("Çeyrek", "2", "Merkez"), "3",
+       {"Çeyrek|Merkez|27", "22 Ayar Hurda|Merkez|20"}, 0, "DÜZENLENDİ (ÇIKIŞ)|3|0|Çeyrek|-"},
+      {"coins sold for cash to fewer", [this] { return coin_deal("ZiynetOut", 2, 4900, "Merkez"); },
+       goods_shown("Çeyrek", "2", "Merkez"), "1",
+       {"Çeyrek|Merkez|29", "22 Ayar Hurda|Merkez|20"}, 0, "DÜZENLENDİ (ÇIKIŞ)|1|0|Çeyrek|-"},
+      {"coins bought for cash to more", [this] { return coin_deal("ZiynetIn", 2, 4000, "Merkez"); },
+       goods_shown("Çeyrek", "2", "Merkez"), "3",
+       {"Çeyrek|Merkez|33", "22 Ayar Hurda|Merkez|20"}, 0, "DÜZENLENDİ (GİRİŞ)|0|3|Çeyrek|-"},
+      {"coins given on account to more", coins_on_account,
+       goods_shown("Çeyrek", "2", "Merkez"), "3",
+       {"Çeyrek|Merkez|27", "22 Ayar Hurda|Merkez|20"}, 0, "DÜZENLENDİ (ÇIKIŞ)|3|0|Çeyrek|-"},
+      {"coins given on account to fewer", coins_on_account,
+       goods_shown("Çeyrek", "2", "Merkez"), "1",
+       {"Çeyrek|Merkez|29", "22 Ayar Hurda|Merkez|20"}, 0, "DÜZENLENDİ (ÇIKIŞ)|1|0|Çeyrek|-"},
+      {"scrap on account to more", [this] { return post("ScrapOut", stock("22 Ayar Hurda", 5, 2100, "Merkez")); },
+       goods_shown("22 Ayar Hurda", "5.000", "Merkez"), "7.25",
+       {"Çeyrek|Merkez|30", "22 Ayar Hurda|Merkez|12.75"}, 0, "DÜZENLENDİ (ÇIKIŞ)|7.25|0|22 Ayar Hurda|-"},
+      {"scrap on account to fewer", [this] { return post("ScrapOut", stock("22 Ayar Hurda", 5, 2100, "Merkez")); },
+       goods_shown("22 Ayar Hurda", "5.000", "Merkez"), "2.5",
+       {"Çeyrek|Merkez|30", "22 Ayar Hurda|Merkez|17.5"}, 0, "DÜZENLENDİ (ÇIKIŞ)|2.5|0|22 Ayar Hurda|-"},
+      {"barcoded piece to fewer", piece_sold, goods_shown("Bilezik", "1", "Vitrin"),
+       "0", {"Bilezik|Vitrin|1", "Çeyrek|Merkez|30", "22 Ayar Hurda|Merkez|20"}, 0,
+       "DÜZENLENDİ (ÇIKIŞ)|0|0|Bilezik|-"},
+      {"barcoded piece to more",
+       [this, piece_sold] {
+         stock_in(&AppServices::stock_manager, "Bilezik", 5, 2500);
+         db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00'"));
+         return piece_sold();
+       },
+       goods_shown("Bilezik", "1", "Vitrin"), "2",
+       {"Bilezik|Vitrin|4", "Çeyrek|Merkez|30", "22 Ayar Hurda|Merkez|20"}, 0, "DÜZENLENDİ (ÇIKIŞ)|2|0|Bilezik|-"},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 30, 4000, "Merkez");
+    stock_in(&AppServices::scrap_stock_manager, "22 Ayar Hurda", 20, 2000, "Merkez");
+    const QString id = c.post();
+    ASSERT_FALSE(id.isEmpty());
+    select(id);
+    const qsizetype before = boxes().size();
+    const Shown shown = correct_selected(QString::fromLatin1(c.typed));
+    EXPECT_EQ(boxes().size(), before) << boxes().last().text.toStdString();
+    EXPECT_EQ(status(), "İşlem yeniden düzenlendi ve stok/kasa güncellendi.");
+    EXPECT_EQ(shown.type, c.shown.type);
+    if (c.shown.type == 0) {
+      EXPECT_EQ(shown.amount, c.shown.amount);
+    } else {
+      EXPECT_EQ(shown.product, c.shown.product);
+      EXPECT_EQ(shown.quantity, c.shown.quantity);
+      EXPECT_EQ(shown.depot, c.shown.depot);
+    }
+    EXPECT_EQ(all_stock(), c.stock_after);
+    EXPECT_EQ(till(), c.till_after);
+    EXPECT_EQ(ledger(), QStringList{QStringLiteral("Ayşe Yılmaz|") + c.ledger_after});
+    // The statement shows the corrected line alone.
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 1);
+  }
+  // The piece the line sold came back as itself and is sold no more.
+  EXPECT_EQ(sold_barcodes(), QStringList{});
+  EXPECT_TRUE(stock_rows().contains(QStringLiteral("Bilezik|Vitrin|1|3000|R-1"))) << stock_rows().join(' ').toStdString();
+}
+
+// A ring of no cost (taken on account for nothing) and coins bought before a price change, sold
+// by a quick entry, a cash sale or at the counter, then taken back with the box ticked by deleting
+// or correcting the line: they come back at what the rows they left cost, so the stock is worth
+// what it was. A line stored before lines kept that cost comes back at the depot's cost now.
+TEST_F(StatementCorrections, GoodsTakenBackComeBackAtWhatTheRowsTheyLeftCost) {
+  enum class Path { QuickEntry, CashSale, Counter };
+  const auto path_name = [](Path path) {
+    return path == Path::QuickEntry ? "quick entry" : path == Path::CashSale ? "cash sale" : "counter";
+  };
+  set_switch(true);
+  for (const Path path : {Path::QuickEntry, Path::CashSale, Path::Counter}) {
+    for (const Undo undo : {Undo::Delete, Undo::Edit}) {
+      SCOPED_TRACE(std::string(path_name(path)) + (undo == Undo::Delete ? ", deleted" : ", corrected"));
+      {
+        SCOPED_TRACE("a ring of no cost");
+        clear_books();
+        buy_piece("R-2", "Bilezik", 4.0, 2000);
+        post("ProductIn", stock("Bilezik", 1, 0, "Vitrin", {piece("R-1", 0, 4.0)}));
+        ASSERT_EQ(piece_row("R-1"), "4|0");
+        ASSERT_EQ(stock_value(), 8000);
+        QString id;
+        if (path == Path::QuickEntry)
+          id = post("ProductOut", stock("Bilezik", 1, 0, "Vitrin", {piece("R-1", 9000, 4.0)}));
+        else if (path == Path::CashSale)
+          id = cash_deal_on_screen("ProductOut", testsupport::quick_stock_entry("Bilezik", 1, 0, {piece("R-1", 9000, 4.0)},
+                                                                               "Vitrin", "payment"));
+        else
+          id = sell_at_counter("Product", {counter_piece("R-1", "Bilezik", 4.0, 2250, 2000)});
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_EQ(piece_row("R-1"), "");
+        EXPECT_EQ(undo_line(id, undo), undo == Undo::Delete ? 1 : 0);
+        EXPECT_EQ(status(), undone_status(undo));
+        EXPECT_EQ(piece_row("R-1"), "4|0");
+        EXPECT_EQ(stock_value(), 8000);
+      }
+      {
+        SCOPED_TRACE("coins bought before a price change");
+        clear_books();
+        stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 4000);
+        QString id;
+        if (path == Path::QuickEntry)
+          id = post("ZiynetOut", stock("Çeyrek", 10, 4500, "Vitrin"));
+        else if (path == Path::CashSale)
+          id = coin_deal("ZiynetOut", 10, 4500, "Vitrin");
+        else
+          id = sell_at_counter("Ziynet", {counter_coins("Çeyrek", 10, 4500, 4000)});
+        ASSERT_FALSE(id.isEmpty());
+        stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 5000);
+        undo_line(id, undo);
+        EXPECT_EQ(status(), undone_status(undo));
+        EXPECT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Vitrin|10|4000|", "Çeyrek|Vitrin|10|5000|"}));
+      }
+    }
+  }
+  {
+    SCOPED_TRACE("coins from rows of two prices, by a quick entry");
+    clear_books();
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 3, 5050);
+    db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00'"));
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 5, 4800);
+    // First in, first out: three at 5050 and one at 4800.
+    const QString id = post("ZiynetOut", stock("Çeyrek", 4, 5500, "Vitrin"));
+    undo_line(id, Undo::Delete);
+    EXPECT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Vitrin|4|4800|", "Çeyrek|Vitrin|4|4987.5|"}));
+  }
+  {
+    SCOPED_TRACE("coins of a line stored before lines kept their cost");
+    clear_books();
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 4000);
+    const QString id = post("ZiynetOut", stock("Çeyrek", 10, 4500, "Vitrin"));
+    db().execute_non_query(
+        QStringLiteral("UPDATE customer_history_events SET description = JSON_REMOVE(description, '$.main_cost')"));
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 5000);
+    undo_line(id, Undo::Delete);
+    EXPECT_EQ(stock_rows("Ziynet"), QStringList{"Çeyrek|Vitrin|20|5000|"});
+  }
 }
 
 // ---------------------------------------------------------------- exporting

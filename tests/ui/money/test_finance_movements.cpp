@@ -21,7 +21,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,6 +81,12 @@ TEST_F(FinanceMovements, SummaryShowsTheNetOfEachCurrencyInCodeOrder) {
 TEST_F(FinanceMovements, AnUnreadableBalanceShowsADashNeverZero) {
   open();
   const QString id = account_with("Bozuk", {{"Income", 10, "TRY"}});
+  // Only this test's own refresh may meet the broken column: the window's late start-up work (the
+  // rates answer, the start-up checks' timer and what they start) runs first.
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
+  const QPointer<QLabel> stamp = testsupport::part<MoneyWidgets>(*win).rates_last_updated_label;
+  ASSERT_TRUE(QTest::qWaitFor([&stamp] { return !stamp || !stamp->text().isEmpty(); }, 60000));
+  ASSERT_TRUE(testsupport::wait_past_timers(600));
   testsupport::LogLines log;
   // A column the server does not have makes the grouped query fail.
   cash_manager(id)->_amount_col = "no_such_column";

@@ -129,9 +129,10 @@ TEST_F(SearchPage, ScreensFoundByTheirNames) {
       {" a ", {}},
       {"ekran", {"Ürün Alış Ekranı", "Ürün Satış Ekranı", "Hurda Alış Ekranı", "Hurda Satış Ekranı"}},
       {"hesap", {"Hesaplar Arası Transfer", "Kart Hesapları", "Cari Hesaplar (Detaylı)", "Hesap Makinesi"}},
-      // Capital İ becomes i + U+0307, which the labels hold too; a plain i does not match it.
+      // İ, I, ı and i are one letter to the search.
       {"İşlem", {"Vadeli İşlemler", "Döviz İşlemleri"}},
-      {"işlem", {}},
+      {"işlem", {"Vadeli İşlemler", "Döviz İşlemleri"}},
+      {"ISLEM", {}},
       {"STOK", {"Ürün Stok Durumu", "Hurda Stok Durumu"}},
   };
   for (const Case& c : cases) {
@@ -176,8 +177,8 @@ TEST_F(SearchPage, RecordsFoundInGroupOrderWithPhonesAndBarcodesAsStored) {
   }
 }
 
-// The server narrows the read by a LIKE; letters its collation compares otherwise than the lower
-// case rule (a Kelvin sign, a dotted capital, a capital sharp s) must still be found.
+// The server narrows the read by a LIKE; letters its collation compares otherwise than the search's
+// fold (a Kelvin sign, the dotted and dotless i's, a capital sharp s) must still be found.
 TEST_F(SearchPage, LettersTheServerComparesOtherwiseAreFound) {
   open();
   const QStringList names{"\u212Aemal Usta", "İpek Kuyum", "STRAẞE Altın", "Işık Döviz", "100%_Saf"};
@@ -188,8 +189,10 @@ TEST_F(SearchPage, LettersTheServerComparesOtherwiseAreFound) {
     QStringList names;
   };
   const Case cases[] = {
-      {"kemal", {"\u212Aemal Usta"}}, {"İPEK", {"İpek Kuyum"}}, {"ipek", {}},
-      {"straße", {"STRAẞE Altın"}},   {"işık", {"Işık Döviz"}},  {"isik", {}},
+      {"kemal", {"\u212Aemal Usta"}}, {"İPEK", {"İpek Kuyum"}}, {"ipek", {"İpek Kuyum"}},
+      {"ıpek", {"İpek Kuyum"}},       {"straße", {"STRAẞE Altın"}}, {"işık", {"Işık Döviz"}},
+      {"IŞIK", {"Işık Döviz"}},       {"ışık", {"Işık Döviz"}},     {"isik", {}},
+      {"altin", {"STRAẞE Altın"}},
       {"%_s", {"100%_Saf"}},           {"0%", {"100%_Saf"}},
   };
   for (const Case& c : cases) {
