@@ -44,6 +44,12 @@ struct SyncFaults {
   // order, as a cloud that logs events as they come would; spent by each pull that finds one.
   // The two operations' row images stay as they were: tests give them different rows.
   int interleaved_operations = 0;
+  // Pull replies that end right after the first event of an operation of two or more events
+  // (saying more follow), that event's `operation_size` given as `lone_first_size` (null leaves it
+  // out), as a cloud that sizes an operation by what it has logged so far would; spent by each
+  // reply it cuts so. The rest comes in later replies as the rule has it.
+  int lone_first_events = 0;
+  nlohmann::ordered_json lone_first_size = 1;
 };
 
 struct StandinSettings {

@@ -404,6 +404,7 @@ json CloudStandin::handle_pull(const json& body) {
   bool missing = true;
   bool more = false;
   bool cut_inside = false;
+  bool lone_cut = false;
   state_.read([&](const json& doc) {
     const std::string key = account_key(doc);
     if (!doc.contains("sync") || !doc["sync"].contains(key)) return;
@@ -445,8 +446,8 @@ json CloudStandin::handle_pull(const json& body) {
       // A reply ends between operations, never inside one (unless a fault cuts it there).
       const bool same_operation = !events.empty() && !text_of(event, "transaction_uuid").empty() &&
                                   events.back()["transaction_uuid"] == event["transaction_uuid"];
-      if (events.size() >= cap && (more || !same_operation || faults.pull_replies_cut_in_operations > 0)) {
-        if (!more && same_operation) cut_inside = true;
+      if (lone_cut || (events.size() >= cap && (more || !same_operation || faults.pull_replies_cut_in_operations > 0))) {
+        if (!more && same_operation && !lone_cut) cut_inside = true;
         more = true;
         if (counted) open.erase(record);
         if (open.empty()) break;
@@ -456,17 +457,24 @@ json CloudStandin::handle_pull(const json& body) {
         if (after) open[record] = events.size();
         else open.erase(record);
       }
+      const long long size = sizes.of(static_cast<std::size_t>(it - log.begin()));
       events.push_back(json{{"id", event["id"]},
                             {"table_name", event["table_name"]},
                             {"action_type", event["action_type"]},
                             {"record_id", event["record_id"]},
                             {"transaction_uuid", event["transaction_uuid"]},
-                            {"operation_size", sizes.of(static_cast<std::size_t>(it - log.begin()))},
+                            {"operation_size", size},
                             {"payload_json", event["payload_json"]},
                             {"profile_id", event["profile_id"]}});
+      if (faults.lone_first_events > 0 && size >= 2 && !same_operation) {
+        lone_cut = true;
+        if (faults.lone_first_size.is_null()) events.back().erase("operation_size");
+        else events.back()["operation_size"] = faults.lone_first_size;
+      }
     }
   });
   if (cut_inside) spend_fault(&SyncFaults::pull_replies_cut_in_operations);
+  if (lone_cut) spend_fault(&SyncFaults::lone_first_events);
   return json{{"status", "ok"}, {"events", events}, {"profile_missing", missing}, {"more_events", more}};
 }
 

@@ -26,7 +26,7 @@ const QStringList& PROFILE_SYNC_EXCLUDED_TABLES() {
   static const QStringList names = {
       QStringLiteral("global_sync_events"), QStringLiteral("sync_profile_state"), QStringLiteral("conflict_logs"),
       QStringLiteral("deleted_profiles"),   QStringLiteral("sync_state"),         QStringLiteral("local_sync_queue"),
-      QStringLiteral("profile_sync_jobs")};
+      QStringLiteral("profile_sync_jobs"),  QStringLiteral("sync_pulled_operations")};
   return names;
 }
 

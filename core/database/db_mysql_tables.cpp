@@ -399,6 +399,17 @@ const std::vector<std::pair<QString, QString>>& schema_table_statements() {
     updated_at DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
     CONSTRAINT fk_sync_profile_state_profiles FOREIGN KEY (profile_id) REFERENCES profiles(id) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;)"},
+      {"sync_pulled_operations", R"(CREATE TABLE IF NOT EXISTS sync_pulled_operations (
+    profile_id CHAR(36) NOT NULL,
+    transaction_uuid VARCHAR(100) NOT NULL,
+    state VARCHAR(20) NOT NULL,
+    operation_size BIGINT NOT NULL DEFAULT 0,
+    last_event_id BIGINT NOT NULL DEFAULT 0,
+    record_json LONGTEXT,
+    PRIMARY KEY (profile_id, transaction_uuid),
+    INDEX idx_sync_pulled_operations_state (profile_id, state, last_event_id),
+    CONSTRAINT fk_sync_pulled_operations_profiles FOREIGN KEY (profile_id) REFERENCES profiles(id) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;)"},
       {"conflict_logs", R"(CREATE TABLE IF NOT EXISTS conflict_logs (
     id INT AUTO_INCREMENT PRIMARY KEY,
     message TEXT,

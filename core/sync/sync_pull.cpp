@@ -1,15 +1,17 @@
 // The pull: the events other installations recorded for the open profile come back oldest first
 // and are applied in batches, each batch in one transaction with the pull cursor, so a failure
-// holds the pull at the batch that failed and loses nothing before it. An event the database
-// refuses for its data is tried in a few passes and then set aside with a conflict notice, so one
-// bad event never holds back the events behind it. An entry of the reply that cannot be ordered
-// at all, or that holds a number no double holds, is set aside at once, with one notice however
-// often the service sends it again.
+// holds the pull at the batch that failed and loses nothing before it. An operation lands whole:
+// it counts every event of it, landed before or above the cursor. One that does not come whole in
+// a few passes, or that the database refuses for its data, is set aside whole with one notice, so
+// nothing holds back the events behind it, and lands whole if its rest comes. An entry of the
+// reply that cannot be ordered at all, or that holds a number no double holds, is set aside at
+// once, with one notice however often the service sends it again.
 
 #include "core/sync/sync_worker.h"
 
 #include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
@@ -39,6 +41,11 @@ constexpr std::size_t kPassEvents = 10000;
 constexpr std::size_t kBatchEvents = 250;
 // Passes an event the database refuses for its data is tried in before it is set aside.
 constexpr int kRefusedEventPasses = 3;
+// Passes an operation not all in may hold other changes back before it is set aside.
+constexpr int kHeldOperationPasses = 3;
+// Events behind a landed operation for which the installation still counts it (a later event of
+// it lands with it, or a set-aside takes it back).
+constexpr qint64 kRememberedEvents = 10000;
 
 // A refusal of the event's own values (too long, not a number, no such date, a broken key), as
 // against a lost connection, a lock or a deadlock, which pass and are tried again.
@@ -80,29 +87,51 @@ QString unordered_notice(const sync_pull::UnorderedEntry& entry) {
                   sync_pull::notice_excerpt(entry.record_id));
 }
 
+QString record_key(const RemoteEvent& event) { return event.table + QLatin1Char('\n') + event.record_id; }
+
 // Events of one operation: one transaction's, which share its UUID.
 bool same_operation(const RemoteEvent& a, const RemoteEvent& b) {
   return !a.transaction_uuid.isEmpty() && a.transaction_uuid == b.transaction_uuid;
 }
 
 // Whether every operation of a known size begun among `events` up to each one has all its events
-// there: `closed[i]` for events[0..i]. Events of one operation need not follow one another. One
-// larger than a pass can never be in whole and counts as closed at each of its events.
-std::vector<bool> operations_closed(const std::vector<RemoteEvent>& events) {
-  std::vector<bool> closed(events.size());
-  std::map<QString, qint64> missing;  // operation -> its events still to come
+// in hand: `closed[i]` for events[0..i]; `open` those still short at the end. An operation counts
+// every event of it: those among `events` and those landed or kept before (`known`), and its size
+// is the most any of them gave, so a first event given alone with too small a size never lands a
+// part of it. Events of `skipped` (set aside) count for nothing. Events of one operation need not
+// follow one another. One larger than a pass can never be in whole and counts as closed.
+struct Closed {
+  std::vector<bool> closed;
+  std::set<QString> open;
+};
+Closed operations_closed(const std::vector<RemoteEvent>& events,
+                         const std::map<QString, SyncWorker::PulledOperation>& known, const std::set<qint64>& skipped) {
+  std::map<QString, qint64> size;
+  for (const RemoteEvent& event : events)
+    if (!event.transaction_uuid.isEmpty() && !skipped.count(event.id))
+      size[event.transaction_uuid] = std::max(size[event.transaction_uuid], event.operation_size);
+  std::map<QString, std::set<qint64>> in_hand;
+  for (auto& [uuid, most] : size)
+    if (const auto it = known.find(uuid); it != known.end()) {
+      most = std::max(most, it->second.record.size);
+      in_hand[uuid] = it->second.record.events;
+    }
+  Closed out;
+  out.closed.resize(events.size());
   for (std::size_t i = 0; i < events.size(); ++i) {
     const RemoteEvent& event = events[i];
-    if (!event.transaction_uuid.isEmpty()) {
-      if (const auto open = missing.find(event.transaction_uuid); open != missing.end()) {
-        if (--open->second <= 0) missing.erase(open);
-      } else if (event.operation_size > 1 && event.operation_size <= static_cast<qint64>(kPassEvents)) {
-        missing.emplace(event.transaction_uuid, event.operation_size - 1);
-      }
+    if (!event.transaction_uuid.isEmpty() && !skipped.count(event.id)) {
+      std::set<qint64>& ids = in_hand[event.transaction_uuid];
+      ids.insert(event.id);
+      const qint64 whole = size[event.transaction_uuid];
+      if (whole > 1 && whole <= static_cast<qint64>(kPassEvents) && static_cast<qint64>(ids.size()) < whole)
+        out.open.insert(event.transaction_uuid);
+      else
+        out.open.erase(event.transaction_uuid);
     }
-    closed[i] = missing.empty();
+    out.closed[i] = out.open.empty();
   }
-  return closed;
+  return out;
 }
 
 // How many of `events` come before the operation they end with, which may go on in the cloud's
@@ -145,6 +174,10 @@ void SyncWorker::pull_from_vps() {
   // before them, the next request asks from the last of them, and they land once it is whole.
   std::vector<RemoteEvent> carried;
   std::set<QString> told_held;
+  // Events of this pass set aside with their operation, and operations counted as holding others
+  // back in this pass.
+  std::set<qint64> skipped;
+  std::set<QString> held_this_pass;
   qint64 asked_to = cursor_id;
   // One request after another from the new cursor while the cloud says more remain.
   while (!own_profile_deleted && static_cast<std::size_t>(applied.size()) < kPassEvents) {
@@ -181,13 +214,71 @@ void SyncWorker::pull_from_vps() {
                           std::make_move_iterator(carried.end()));
       carried.clear();
     }
+    // Later events of an operation set aside for good are set aside with it; one set aside whose
+    // rest is in now lands whole, its kept events first.
+    std::map<QString, std::set<qint64>> arrived;  // operation -> its events in this list
+    for (const RemoteEvent& event : reply.events)
+      if (!event.transaction_uuid.isEmpty()) arrived[event.transaction_uuid].insert(event.id);
+    {
+      std::set<QString> uuids;
+      for (const auto& [uuid, ids] : arrived) uuids.insert(uuid);
+      _load_pulled_operations(uuids);
+    }
+    for (const auto& [uuid, ids] : arrived) {
+      const auto known = _pulled_operations.find(uuid);
+      if (known == _pulled_operations.end()) continue;
+      PulledOperation& op = known->second;
+      if (op.record.state == sync_operation::State::Unwritable) {
+        _set_aside_operation(uuid, sync_operation::State::Unwritable, reply.events, skipped);
+        continue;
+      }
+      if (op.record.state != sync_operation::State::SetAside || op.kept.empty() || ids.count(op.kept.front().id))
+        continue;
+      std::set<qint64> in_hand = op.record.events;
+      qint64 size = op.record.size;
+      for (const RemoteEvent& event : reply.events)
+        if (event.transaction_uuid == uuid) {
+          in_hand.insert(event.id);
+          size = std::max(size, event.operation_size);
+        }
+      if (static_cast<qint64>(in_hand.size()) < size) continue;
+      const auto at = std::find_if(reply.events.begin(), reply.events.end(),
+                                   [&](const RemoteEvent& event) { return event.transaction_uuid == uuid; });
+      reply.events.insert(at, op.kept.begin(), op.kept.end());
+      for (const RemoteEvent& event : op.kept)
+        if (op.overtaken.count(record_key(event))) skipped.insert(event.id);
+      qCInfo(lc_config).noquote() << QStringLiteral("Sync pull lands operation %1, set aside before, now that all of "
+                                                    "it is in.")
+                                         .arg(uuid);
+    }
     // An operation lands whole. One whose size the cloud gives waits, with every event after its
-    // first, until as many of its events are in as it said, over the replies of the pass. One the
-    // cloud gives no size for, that may go on past the reply, waits for a reply that holds it all.
-    // One larger than a pass lands as it comes.
-    const std::vector<bool> closed = operations_closed(reply.events);
+    // first, until as many of its events are in as it said, over the replies of the pass. One
+    // that holds other changes back in a few passes is set aside whole, and they land.
+    Closed closed;
     std::size_t whole_part = reply.events.size();
-    while (whole_part > 0 && !closed[whole_part - 1]) --whole_part;
+    for (;;) {
+      closed = operations_closed(reply.events, _pulled_operations, skipped);
+      whole_part = reply.events.size();
+      while (whole_part > 0 && !closed.closed[whole_part - 1]) --whole_part;
+      if (closed.open.empty()) break;
+      QString holder;
+      bool others_behind = false;
+      for (std::size_t i = whole_part; i < reply.events.size(); ++i) {
+        const RemoteEvent& event = reply.events[i];
+        if (skipped.count(event.id)) continue;
+        if (holder.isEmpty() && closed.open.count(event.transaction_uuid)) holder = event.transaction_uuid;
+        else if (!holder.isEmpty() && event.transaction_uuid != holder) others_behind = true;
+      }
+      if (holder.isEmpty() || !others_behind) break;
+      PulledOperation& op = _pulled_operations[holder];
+      if (op.record.uuid.isEmpty()) {
+        op.record.uuid = holder;
+        op.record.state = sync_operation::State::Held;
+      }
+      if (held_this_pass.insert(holder).second) ++op.held_passes;
+      if (op.held_passes < kHeldOperationPasses) break;
+      _set_aside_operation(holder, sync_operation::State::SetAside, reply.events, skipped);
+    }
     if (whole_part < reply.events.size()) {
       carried.assign(std::make_move_iterator(reply.events.begin() + static_cast<std::ptrdiff_t>(whole_part)),
                      std::make_move_iterator(reply.events.end()));
@@ -195,9 +286,14 @@ void SyncWorker::pull_from_vps() {
       _tell_held_operations(carried, told_held);
     } else if ((reply.more_events || reply.held_back > 0) && !reply.events.empty() &&
                reply.events.back().operation_size == 0) {
+      // One the cloud gives no size for, that may go on past the reply, waits for a reply that
+      // holds it all, held as a sized one is. One larger than a pass lands as it comes.
       whole_part = before_last_operation(reply.events);
-      if (whole_part == 0 && !applied.isEmpty()) break;
-      if (whole_part > 0 && whole_part < reply.events.size()) {
+      if (whole_part == 0 && reply.held_back == 0) {
+        carried = std::move(reply.events);
+        reply.events.clear();
+        _tell_held_operations(carried, told_held);
+      } else if (whole_part > 0 && whole_part < reply.events.size()) {
         reply.held_back += reply.events.size() - whole_part;
         reply.events.resize(whole_part);
       }
@@ -210,12 +306,17 @@ void SyncWorker::pull_from_vps() {
       qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);
 
     if (!_take_back_overtaken(reply.events)) break;
+    // Operations set aside, waiting for their rest: what lands on their records meanwhile stands.
+    std::vector<QString> set_aside;
+    for (const auto& [uuid, op] : _pulled_operations)
+      if (op.record.state == sync_operation::State::SetAside) set_aside.push_back(uuid);
     // Tries of events the cursor has passed are over.
     _refused_event_passes.erase(_refused_event_passes.begin(), _refused_event_passes.upper_bound(cursor_id));
     const auto own_profile = [&](const RemoteEvent& event) {
       return event.profile.isEmpty() ? profile_id : event.profile;
     };
     const auto apply_one = [&](const RemoteEvent& event, Cursor& cursor) {
+      if (skipped.count(event.id)) return;
       const db::sync_replay_mode replay(true);
       if (event.action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
         const auto meta = event.payload.find("meta");
@@ -231,13 +332,41 @@ void SyncWorker::pull_from_vps() {
     // Applies [first, end) with the cursor in one transaction; on failure `failed` is the event
     // that raised (end when the cursor write did).
     const auto apply_batch = [&](std::size_t first, std::size_t end, std::size_t& failed) {
+      // The records as the batch leaves them, stored with it: the operations it lands, remembered so
+      // events of one that come later count with these, and those set aside whose records it
+      // lands on.
+      std::map<QString, PulledOperation> records;
+      const auto record = [&](const QString& uuid) -> PulledOperation& {
+        const auto [it, fresh] = records.try_emplace(uuid);
+        if (const auto known = _pulled_operations.find(uuid); fresh && known != _pulled_operations.end())
+          it->second = known->second;
+        return it->second;
+      };
+      for (std::size_t i = first; i < end; ++i) {
+        const RemoteEvent& event = reply.events[i];
+        if (skipped.count(event.id)) continue;
+        for (const QString& uuid : set_aside)
+          if (uuid != event.transaction_uuid) record(uuid).overtaken.insert(record_key(event));
+        // One larger than a pass lands in parts as it comes: nothing to count it by.
+        if (event.transaction_uuid.isEmpty() || event.operation_size > static_cast<qint64>(kPassEvents)) continue;
+        PulledOperation& op = record(event.transaction_uuid);
+        op.record.uuid = event.transaction_uuid;
+        op.record.size = std::max(op.record.size, event.operation_size);
+        op.record.state = sync_operation::State::Landed;
+        op.held_passes = 0;
+        if (op.record.events.insert(event.id).second) op.kept.push_back(event);
+      }
       db.transaction_scope([&](Cursor& cursor) {
         for (failed = first; failed < end; ++failed) apply_one(reply.events[failed], cursor);
+        for (const auto& [uuid, op] : records) _store_pulled_operation(op, cursor);
         write_cursor(cursor, profile_id, reply.events[end - 1].id);
       });
+      for (auto& [uuid, op] : records) _pulled_operations[uuid] = std::move(op);
       for (std::size_t i = first; i < end; ++i) {
-        applied.append(applied_entry(reply.events[i], own_profile(reply.events[i])));
-        if (reply.events[i].table == QLatin1String("stock_items")) stock_rows_landed.insert(reply.events[i].record_id);
+        const RemoteEvent& event = reply.events[i];
+        if (skipped.count(event.id)) continue;
+        applied.append(applied_entry(event, own_profile(event)));
+        if (event.table == QLatin1String("stock_items")) stock_rows_landed.insert(event.record_id);
       }
       cursor_id = reply.events[end - 1].id;
     };
@@ -260,7 +389,7 @@ void SyncWorker::pull_from_vps() {
       }
       std::size_t end = next;
       while (end < reply.events.size() && !sync_pull::is_profile_event(reply.events[end]) &&
-             (end - next < kBatchEvents || !closed[end - 1] || same_operation(reply.events[end - 1], reply.events[end])))
+             (end - next < kBatchEvents || !closed.closed[end - 1] || same_operation(reply.events[end - 1], reply.events[end])))
         ++end;
       std::size_t failed = end;
       std::exception_ptr refused;
@@ -275,12 +404,26 @@ void SyncWorker::pull_from_vps() {
         reason = database_failure_message(error);
       }
       const RemoteEvent& bad = reply.events[failed];
+      // An event of an operation of several: in the last try the operation is set aside whole
+      // (what of it landed before taken back), and the batch goes in again without it.
+      const bool last_try = _refused_event_passes[bad.id] + 1 >= kRefusedEventPasses;
+      const bool in_operation =
+          !bad.transaction_uuid.isEmpty() &&
+          (bad.operation_size > 1 || _pulled_operations.count(bad.transaction_uuid) ||
+           std::count_if(reply.events.begin(), reply.events.end(), [&](const RemoteEvent& event) {
+             return event.transaction_uuid == bad.transaction_uuid;
+           }) > 1);
+      if (last_try && in_operation) {
+        _refused_event_passes.erase(bad.id);
+        _set_aside_operation(bad.transaction_uuid, sync_operation::State::Unwritable, reply.events, skipped, reason);
+        continue;
+      }
       // The batch rolled back whole: the events before the refused one go in again on their own;
       // until it is set aside, only those of operations that end before it, so the cursor stays
       // before every operation the refused event is part of.
       std::size_t before = failed;
       if (_refused_event_passes[bad.id] + 1 < kRefusedEventPasses)
-        while (before > next && (!closed[before - 1] || same_operation(reply.events[before - 1], reply.events[before])))
+        while (before > next && (!closed.closed[before - 1] || same_operation(reply.events[before - 1], reply.events[before])))
           --before;
       if (before > next) {
         std::size_t again = before;
@@ -325,6 +468,8 @@ void SyncWorker::pull_from_vps() {
   }
 
   if (whole) _tell_stock_below_zero(stock_rows_landed);
+  // Landed operations far behind the cursor are whole for good.
+  _forget_landed_operations(cursor_id, kRememberedEvents);
 
   if (applied.isEmpty()) return;
   try {
@@ -332,6 +477,72 @@ void SyncWorker::pull_from_vps() {
   } catch (...) {
     // A receiver's failure does not undo what the pass committed.
   }
+}
+
+void SyncWorker::_set_aside_operation(const QString& uuid, sync_operation::State why,
+                                      const std::vector<RemoteEvent>& events, std::set<qint64>& skipped,
+                                      const QString& reason) {
+  PulledOperation& op = _pulled_operations[uuid];
+  const bool landed = op.record.state == sync_operation::State::Landed;
+  const bool told = op.record.state == sync_operation::State::SetAside ||
+                    op.record.state == sync_operation::State::Unwritable;
+  std::vector<RemoteEvent> kept = op.kept;
+  std::set<qint64> in_hand = op.record.events;
+  qint64 size = op.record.size;
+  for (const RemoteEvent& event : events)
+    if (event.transaction_uuid == uuid && !skipped.count(event.id)) {
+      size = std::max(size, event.operation_size);
+      if (in_hand.insert(event.id).second) kept.push_back(event);
+    }
+  std::sort(kept.begin(), kept.end(), [](const RemoteEvent& a, const RemoteEvent& b) { return a.id < b.id; });
+  PulledOperation updated = op;
+  updated.record.uuid = uuid;
+  updated.record.size = size;
+  updated.record.events = in_hand;
+  updated.record.state = why;
+  updated.kept = kept;
+  updated.held_passes = 0;
+  QString notice;
+  if (!told) {
+    std::vector<sync_pull::NamedRow> rows;
+    for (const RemoteEvent& event : kept) rows.push_back({event.table, &event.payload});
+    QString line = sync_pull::operation_line(rows, "after");
+    if (line.isEmpty()) line = sync_pull::operation_line(rows, "before");
+    if (line.isEmpty()) line = QStringLiteral("olay no: %1").arg(kept.empty() ? 0 : kept.front().id);
+    notice =
+        why == sync_operation::State::Unwritable
+            ? get_language_text(QStringLiteral("sync_operation_set_aside_unwritable"),
+                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem bu veritabanına yazılamadı ve "
+                                               "atlandı (%1): %2 değişikliğinin hiçbiri bu kasaya yazılmadı. Sebep: %3"))
+                  .arg(line, QString::number(std::max<qint64>(size, static_cast<qint64>(in_hand.size()))),
+                       sync_pull::notice_excerpt(reason))
+            : get_language_text(QStringLiteral("sync_operation_set_aside_incomplete"),
+                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem bekletiliyor (%1): değişikliklerinin "
+                                               "hepsi gelmedi (gelen %2, beklenen %3). İşlem bu kasaya yazılmadı; eksiği "
+                                               "gelirse bütünüyle yazılacak. Diğer kasaların değişiklikleri yazılmaya "
+                                               "devam ediyor."))
+                  .arg(line, QString::number(in_hand.size()), QString::number(size));
+  }
+  db.transaction_scope([&](Cursor& cursor) {
+    // What of it landed before goes, so nothing of it stands half here.
+    if (landed) {
+      const db::sync_replay_mode replay(true);
+      for (auto it = op.kept.rbegin(); it != op.kept.rend(); ++it)
+        rollback_local_transaction(it->table, it->action, it->record_id, it->payload, uuid,
+                                   it->profile.isEmpty() ? profile_id : it->profile, &cursor, std::nullopt, true);
+    }
+    if (!told) _insert_conflict_log(notice, &cursor);
+    _store_pulled_operation(updated, cursor);
+  });
+  if (landed || !told)
+    qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside operation %1 (%2 of %3 events%4).")
+                                          .arg(uuid)
+                                          .arg(in_hand.size())
+                                          .arg(size)
+                                          .arg(landed ? QStringLiteral(", those landed before taken back") : QString());
+  op = std::move(updated);
+  for (const RemoteEvent& event : events)
+    if (event.transaction_uuid == uuid) skipped.insert(event.id);
 }
 
 void SyncWorker::_tell_held_operations(const std::vector<sync_pull::RemoteEvent>& held, std::set<QString>& told) {

@@ -5,8 +5,10 @@
 #include "core/bounded_json_overflow.h"
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
+#include "core/sync/sync_rows.h"
 #include "core/text_case.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 
@@ -459,6 +461,22 @@ QString wrong_kinds_line(const PullReply& reply) {
          members.join(QStringLiteral(", "));
 }
 
+Json stored_event(const RemoteEvent& event) {
+  return Json{{"id", event.id},
+              {"table_name", event.table.toStdString()},
+              {"action_type", event.action.toStdString()},
+              {"record_id", event.record_id.toStdString()},
+              {"transaction_uuid", event.transaction_uuid.toStdString()},
+              {"operation_size", event.operation_size > 0 ? Json(event.operation_size) : Json()},
+              {"profile_id", event.profile.toStdString()},
+              {"payload_json", event.payload}};
+}
+
+RemoteEvent read_stored_event(const Json& stored) {
+  std::vector<WrongKind> ignored;
+  return remote_event(stored.is_object() ? event_id(stored).value_or(0) : 0, stored, ignored);
+}
+
 Json payload_object(const Json& raw) {
   if (raw.is_object()) return raw;
   if (!raw.is_string()) return Json::object();
@@ -514,6 +532,33 @@ QString record_kind(const QString& table) {
       {QStringLiteral("profiles"), QStringLiteral("profil")}};
   if (table.isEmpty()) return QStringLiteral("türü belirtilmemiş kayıt");
   return kinds.value(table, QStringLiteral("bilinmeyen türde kayıt"));
+}
+
+QString line_name(const QString& table, const Json& row) {
+  const auto moment = [](const QString& text) {
+    QDateTime at = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+    if (at.isValid()) return at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
+  };
+  QStringList parts;
+  if (table == QLatin1String("customer_history_events"))
+    parts << sync_rows::member_text(row, "person_full_name") << sync_rows::member_text(row, "event_type")
+          << moment(sync_rows::member_text(row, "event_date"));
+  else
+    parts << sync_rows::member_text(row, "customer_full_name") << moment(sync_rows::member_text(row, "sale_date"));
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}
+
+QString operation_line(const std::vector<NamedRow>& rows, const char* image) {
+  for (const char* table : {"customer_history_events", "sales"})
+    for (const NamedRow& named : rows) {
+      if (named.table != QLatin1String(table) || !named.payload || !named.payload->is_object()) continue;
+      const auto row = named.payload->find(image);
+      if (row != named.payload->end() && row->is_object() && !row->empty()) return line_name(named.table, *row);
+    }
+  return QString();
 }
 
 QString notice_excerpt(const QString& text) {

@@ -88,6 +88,10 @@ QString wrong_kinds_line(const PullReply& reply);
 // document. Never raises for anything in `body`.
 PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_events);
 
+// An event as this installation keeps it aside (a pulled operation's record), and read back.
+Json stored_event(const RemoteEvent& event);
+RemoteEvent read_stored_event(const Json& stored);
+
 // A payload as an event carries it: an object, or JSON text of one; anything else gives {}.
 Json payload_object(const Json& raw);
 
@@ -101,6 +105,17 @@ QString excerpt(const QByteArray& bytes);
 // What a notice to the user calls a synced table's rows ("stok kaydı"); a name that is no synced
 // table (outside text) is told as unknown, never shown.
 QString record_kind(const QString& table);
+// A change's table and its payload, for naming what an operation wrote.
+struct NamedRow {
+  QString table;
+  const Json* payload = nullptr;
+};
+// A line as a notice names it: "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for a ledger line, the
+// customer and day for a sale.
+QString line_name(const QString& table, const Json& row);
+// The line an operation's changes hold in their `image` rows ("before" or "after"): its first
+// ledger line, else its sale; empty when it has neither.
+QString operation_line(const std::vector<NamedRow>& rows, const char* image);
 // An excerpt of outside text for a notice to the user.
 QString notice_excerpt(const QString& text);
 

@@ -93,11 +93,20 @@ Rows still_queued(BaseDBAdapter& db, const std::vector<SyncWorker::AnsweredEvent
                       ids);
 }
 
-// The answers to an operation's events so far.
+// An operation as its answers so far leave it: Sent while every answer took its event; Refused,
+// RefusedForGood or MadeElsewhere once one answer says so (a later "ok" changes nothing).
 struct Answers {
+  sync_operation::Operation record;
   std::vector<SyncWorker::AnsweredEvent> events;
-  bool refused = false;         // the cloud refused one of them, so all of them
-  bool made_elsewhere = false;  // the cloud holds the operation from another installation
+
+  void answered(sync_operation::State state) {
+    if (record.state == sync_operation::State::Queued || record.state == sync_operation::State::Sent)
+      record.state = state;
+  }
+  bool takes_back() const {
+    return record.state == sync_operation::State::Refused || record.state == sync_operation::State::RefusedForGood ||
+           record.state == sync_operation::State::MadeElsewhere;
+  }
 };
 
 }  // namespace
@@ -113,6 +122,7 @@ void SyncWorker::push_to_vps() {
   const QString db_name = tenant_manager.load_account_record().text("db_name");
   // Until every row read below is sent and settled, the cloud may hold one of them (sent by this
   // pass, or by an earlier one whose settle was lost) while it is still queued here.
+  const bool outcome_unknown_before = _push_outcome_unknown;
   _push_outcome_unknown = true;
   Rows batch = push_batch(db);
   const std::map<QString, qint64> sizes = operation_sizes(batch);
@@ -121,7 +131,7 @@ void SyncWorker::push_to_vps() {
   // rows queued, and the next push sends them again (the cloud answers as it did).
   std::map<QString, Answers> open;
   const auto settle = [this](const Answers& answers) {
-    if (answers.refused || answers.made_elsewhere) return _take_back_operation(answers.events, answers.made_elsewhere);
+    if (answers.takes_back()) return _take_back_operation(answers.events, answers.record.state);
     // Taken: its rows leave the queue one by one. One a lost commit left goes again, and the cloud
     // answers "ok" to what it holds.
     for (const AnsweredEvent& event : answers.events)
@@ -131,6 +141,7 @@ void SyncWorker::push_to_vps() {
   // A take-back rewrites the stock changes queued after it (sync_stock_rebase.cpp): from then on
   // each row goes as the queue holds it now.
   bool taken_back = false;
+  std::set<QString> deferred_profiles;
   for (qsizetype next = 0; next < batch.size(); ++next) {
     if (isInterruptionRequested()) return;
     const Row listed = batch[next];
@@ -146,6 +157,7 @@ void SyncWorker::push_to_vps() {
     const QString table_name = row.value(QStringLiteral("table_name")).toString();
     QString event_profile = member(payload, "profile_id");
     if (event_profile.isEmpty()) event_profile = profile_id;
+    if (deferred_profiles.contains(event_profile)) continue;
     if (table_name == QLatin1String("profiles")) {
       // Profiles reach the cloud through profile sync.
       _delete_queue_row(queue_id);
@@ -172,31 +184,44 @@ void SyncWorker::push_to_vps() {
 
     const QString key = uuid.isEmpty() ? QStringLiteral("#") + id_text : uuid;
     Answers& operation = open[key];
+    operation.record.uuid = uuid;
+    operation.record.size = size;
+    using State = sync_operation::State;
     if (status == QLatin1String("ok")) {
-      if (code == QLatin1String("ALREADY_APPLIED")) operation.made_elsewhere = true;
+      operation.answered(code == QLatin1String("ALREADY_APPLIED") ? State::MadeElsewhere : State::Sent);
     } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
+      // The cloud holds none of this change yet and the rest of its operation apart: the
+      // operation stays queued whole and goes again in a later pass, and so, to keep their order,
+      // does every later change of that profile; other profiles' changes go on.
       qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +
-                                            QStringLiteral(") hazır değil. Eski işlem atlanıyor.");
+                                            QStringLiteral(") hazır değil. İşlem kuyrukta bekliyor (queue_id=") +
+                                            id_text + QStringLiteral(").");
+      operation.answered(State::Deferred);
+      deferred_profiles.insert(event_profile);
+      continue;
     } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED")) {
-      operation.refused = true;
+      operation.answered(State::Refused);
     } else if (status == QLatin1String("error") && is_passing_failure(reply)) {
       qCWarning(lc_config).noquote() << QStringLiteral("Sync push ağ/sunucu hatası nedeniyle ertelendi (queue_id=") +
                                             id_text + QStringLiteral("): ") + reply_text(reply);
       return;
     } else if (status == QLatin1String("error")) {
+      // Refused for good: the cloud will never keep this change, so none of its operation stays.
       qCCritical(lc_config).noquote() << QStringLiteral("Sync push sunucu tarafından kalıcı olarak reddedildi (queue_id=") +
                                              id_text + QStringLiteral("): ") + reply_text(reply) +
-                                             QStringLiteral(". Tıkanıklığı önlemek için siliniyor.");
+                                             QStringLiteral(". İşlem bütünüyle geri alınıyor.");
+      operation.answered(State::RefusedForGood);
     } else {
       qCWarning(lc_config).noquote() << QStringLiteral("Sync push ertelendi (Bağlantı kopuk olabilir) (queue_id=") +
                                             id_text + QStringLiteral("): ") + reply_text(reply);
       return;
     }
     operation.events.push_back(AnsweredEvent{row, payload, event_profile, reply});
-    if (static_cast<qint64>(operation.events.size()) < size) continue;
+    operation.record.events.insert(queue_id);
+    if (!operation.record.whole()) continue;
     const Answers answered = std::move(operation);
     open.erase(key);
-    const bool takes_back = answered.refused || answered.made_elsewhere;
+    const bool takes_back = answered.takes_back();
     taken_back = taken_back || takes_back;
     // A row the cloud took but this database could not settle keeps the outcome unknown: the
     // pass ends, and the next push sends it again (the cloud knows it) before any pull lands.
@@ -209,8 +234,9 @@ void SyncWorker::push_to_vps() {
     }
   }
   // Every row this pass read was sent and settled (a settle that failed on a lost commit answer
-  // may have gone through after all; nothing of it is left to send).
-  _push_outcome_unknown = false;
+  // may have gone through after all; nothing of it is left to send), or is kept queued after a
+  // deferral, answered or never sent: the outcome of those is as known as before the pass.
+  _push_outcome_unknown = !deferred_profiles.empty() && outcome_unknown_before;
 }
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include "core/sync/sync_worker.h"
 
 #include "core/config.h"
+#include "core/config.h"
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
@@ -14,8 +15,6 @@
 #include "core/records/change_capture.h"
 #include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
-
-#include <QDateTime>
 
 #include <algorithm>
 #include <exception>
@@ -26,6 +25,7 @@ namespace core {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sync_pull::line_name;
 using sync_rows::member_text;
 
 // The columns a conflict reply names as the conflicting ones, when it names any.
@@ -55,24 +55,6 @@ Json kept_change(const Json& payload, const QString& record_id, const QStringLis
               {"meta", Json{{"source", "conflict_kept_columns"}}}};
 }
 
-// "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for a ledger line, the customer and day for a sale.
-QString line_name(const QString& table, const Json& row) {
-  const auto moment = [](const QString& text) {
-    QDateTime at = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
-    if (at.isValid()) return at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
-  };
-  QStringList parts;
-  if (table == QLatin1String("customer_history_events"))
-    parts << member_text(row, "person_full_name") << member_text(row, "event_type")
-          << moment(member_text(row, "event_date"));
-  else
-    parts << member_text(row, "customer_full_name") << moment(member_text(row, "sale_date"));
-  parts.removeAll(QString());
-  return parts.join(QStringLiteral(", "));
-}
-
 // The change of the line the operation changed (the first ledger line, else the sale), as both
 // installations knew it before; none when it changed none.
 const SyncWorker::AnsweredEvent* line_change(const std::vector<SyncWorker::AnsweredEvent>& events) {
@@ -83,6 +65,14 @@ const SyncWorker::AnsweredEvent* line_change(const std::vector<SyncWorker::Answe
       if (before != event.payload.end() && sync_rows::is_filled_object(*before)) return &event;
     }
   return nullptr;
+}
+
+// The line as the operation wrote it (its first ledger line, else its sale); empty when it has none.
+QString written_line(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  std::vector<sync_pull::NamedRow> rows;
+  for (const SyncWorker::AnsweredEvent& event : events)
+    rows.push_back({event.row.value(QStringLiteral("table_name")).toString(), &event.payload});
+  return sync_pull::operation_line(rows, "after");
 }
 
 QString changed_line(const std::vector<SyncWorker::AnsweredEvent>& events) {
@@ -255,6 +245,16 @@ QString awaiting_notice(const std::vector<SyncWorker::AnsweredEvent>& events, co
   return QString::fromStdString(json::dumps_compact(waiting));
 }
 
+// The cloud refused one of its changes for another reason than a conflict (a change it cannot
+// store): nothing of it will ever be kept there, so nothing of it stays here.
+QString refused_for_good_notice(const std::vector<SyncWorker::AnsweredEvent>& events) {
+  return named(get_language_text(QStringLiteral("sync_operation_refused_for_good"),
+                                 QStringLiteral("DİKKAT: Merkez bu işlemi kabul etmedi; işlemin bu kasadaki %1 "
+                                                "değişikliğinin hepsi geri alındı"))
+                   .arg(events.size()),
+               written_line(events));
+}
+
 QString undone_elsewhere_notice(const std::vector<SyncWorker::AnsweredEvent>& events) {
   return named(QStringLiteral("DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir kez sayıldı"),
                changed_line(events));
@@ -382,18 +382,22 @@ bool SyncWorker::_take_back_overtaken(const std::vector<sync_pull::RemoteEvent>&
     qCInfo(lc_config).noquote() << QStringLiteral("Sync pull takes back queued operation %1 before landing: another "
                                                   "installation changed its record first.")
                                        .arg(uuid.isEmpty() ? QString::number(first_id) : uuid);
-    if (!_take_back_operation(taken, elsewhere, true, events)) return false;
+    if (!_take_back_operation(taken, elsewhere ? sync_operation::State::MadeElsewhere : sync_operation::State::Refused,
+                              true, events))
+      return false;
   }
   return true;
 }
 
-bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere, bool overtaken,
-                                      const std::vector<sync_pull::RemoteEvent>& pulled) {
+bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, sync_operation::State why,
+                                      bool overtaken, const std::vector<sync_pull::RemoteEvent>& pulled) {
   if (events.empty()) return true;
+  const bool made_elsewhere = why == sync_operation::State::MadeElsewhere;
   // The cloud's naming of the conflicting columns holds for a change alone: a change that is part
   // of an operation goes with the operation.
   const std::optional<QStringList> columns =
-      events.size() == 1 && !made_elsewhere ? conflict_columns(events.front().reply) : std::nullopt;
+      events.size() == 1 && why == sync_operation::State::Refused ? conflict_columns(events.front().reply)
+                                                                   : std::nullopt;
   TakenBack done;
   try {
     db.transaction_scope([&](Cursor& cursor) {
@@ -421,7 +425,9 @@ bool SyncWorker::_take_back_operation(const std::vector<AnsweredEvent>& events, 
         if (!booked_again)
           cursor.execute(QStringLiteral("DELETE FROM local_sync_queue WHERE id = %s"), {it->row.value(QStringLiteral("id"))});
       }
-      if (awaits_line(events, made_elsewhere, overtaken))
+      if (why == sync_operation::State::RefusedForGood)
+        _insert_conflict_log(refused_for_good_notice(events), &cursor);
+      else if (awaits_line(events, made_elsewhere, overtaken))
         cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, %s, NOW())"),
                        {awaiting_notice(events, done, columns.has_value()), kAwaitsLine});
       else

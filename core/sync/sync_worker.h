@@ -7,6 +7,8 @@
 #include "core/database/db_adapters.h"
 #include "core/http_client.h"
 #include "core/records/change_capture.h"
+#include "core/sync/sync_operation.h"
+#include "core/sync/sync_pull_reply.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,10 +32,6 @@ namespace core {
 
 class ProfileSyncService;
 class TenantManager;
-namespace sync_pull {
-struct RemoteEvent;
-struct UnorderedEntry;
-}
 
 class SyncWorker : public QThread {
   Q_OBJECT
@@ -88,10 +86,14 @@ class SyncWorker : public QThread {
   // from the first event of an operation of which fewer events than its `operation_size` are in,
   // every event is held back (the cursor before it, one log line) over the pass's replies until
   // all are, and lands then;
+  // an operation counts every event of it, landed before or above the cursor, and one that holds
+  // other changes back in three passes is set aside whole with one notice (what of it landed
+  // taken back), to land whole if its rest comes;
   // emits events_applied with the applied ones. The reply is read as it streams; only the
   // events the pass applies are kept. A failure rolls its batch back and leaves the pass (the
   // events before it in the batch are applied first); an event the database refuses for its data
-  // is set aside in the third pass that meets it, with a conflict notice, and the pull goes on. An
+  // is set aside in the third pass that meets it, with its whole operation and one conflict
+  // notice, and the pull goes on. An
   // entry that cannot be ordered (no whole number in the cursor's range as id, or no object), and
   // an event that holds a number past the double range, is set aside at once with a notice, and
   // the others are applied.
@@ -107,14 +109,14 @@ class SyncWorker : public QThread {
     QString profile;
     Json reply;
   };
-  // Takes back an operation the cloud refused (`made_elsewhere` false) or holds from another
-  // installation already (true), whole, in reverse order, and settles its queue rows with one
-  // notice, in one transaction (sync_rollback.cpp). False when its rows could not be settled.
-  // `overtaken`: taken back by the pull before the other version of its record lands; `pulled`,
-  // that pull's events, name what stands in the notice. A refusal at the push names it once the
-  // pull brings it.
-  bool _take_back_operation(const std::vector<AnsweredEvent>& events, bool made_elsewhere, bool overtaken = false,
-                            const std::vector<sync_pull::RemoteEvent>& pulled = {});
+  // Takes back an operation the cloud refused (`why` Refused as a conflict, RefusedForGood for
+  // another reason) or holds from another installation already (MadeElsewhere), whole, in reverse
+  // order, and settles its queue rows with one notice, in one transaction (sync_rollback.cpp).
+  // False when its rows could not be settled. `overtaken`: taken back by the pull before the other
+  // version of its record lands; `pulled`, that pull's events, name what stands in the notice. A
+  // refusal at the push names it once the pull brings it.
+  bool _take_back_operation(const std::vector<AnsweredEvent>& events, sync_operation::State why,
+                            bool overtaken = false, const std::vector<sync_pull::RemoteEvent>& pulled = {});
   // Takes back, whole, each queued operation that changed a record one of the pulled `events`
   // changes or removes first, as the cloud will answer it, before they land. False when one could
   // not be settled: nothing may land on it.
@@ -150,6 +152,15 @@ class SyncWorker : public QThread {
   // The row holding a stock row's quantities here: the row itself, or for a row merged away the end
   // of its chain of keepers (sync_stock_merge.cpp).
   QString _stock_row_holding(Cursor& cursor, const QString& row_id);
+  // A pulled operation as this worker knows it (sync_pull.cpp).
+  struct PulledOperation {
+    sync_operation::Operation record;
+    std::vector<sync_pull::RemoteEvent> kept;  // landed or set aside, in id order
+    int held_passes = 0;                       // passes it held other changes back
+    // Records (table and id) of its kept events that a later change landed on since it was set
+    // aside: that version holds what the cloud counted, so the kept one never lands over it.
+    std::set<QString> overtaken;
+  };
   // Points of a pass a test may stop at, to kill the database server there: the cloud answered
   // a push and its queue row is not settled yet; a pull reply arrived and nothing of it has landed.
   enum class PassPoint { PushAnswered, PullReceived };
@@ -259,6 +270,24 @@ class SyncWorker : public QThread {
   // Tries of an event the local database refused for its data, by event id; set aside at the
   // bound (sync_pull.cpp).
   std::map<qint64, int> _refused_event_passes;
+  // The pulled operations this worker knows, by transaction UUID: those landed in the last
+  // 10,000 events (so events of one that come later count with them, and a set-aside takes them
+  // back), those held, and those set aside (kept to land whole once their rest comes).
+  std::map<QString, PulledOperation> _pulled_operations;
+  // The records kept in the database (sync_bookkeeping.cpp): those of `uuids` not in memory yet
+  // are read in, and at a worker's first pass every one not landed (set aside) is.
+  void _load_pulled_operations(const std::set<QString>& uuids);
+  bool _set_aside_operations_loaded = false;
+  // Stores one record on the caller's cursor; a failure raises.
+  void _store_pulled_operation(const PulledOperation& operation, Cursor& cursor);
+  // Drops the landed records whose last event lies `behind` events or more below the cursor.
+  void _forget_landed_operations(qint64 cursor_id, qint64 behind);
+  // Sets the operation of `uuid` aside whole: its events among `events` join `skipped` and its
+  // kept ones, what of it landed before is taken back, and one notice is written, with the
+  // database refusal's `reason` when it is set aside for good (Unwritable), in one transaction.
+  void _set_aside_operation(const QString& uuid, sync_operation::State why,
+                            const std::vector<sync_pull::RemoteEvent>& events, std::set<qint64>& skipped,
+                            const QString& reason = QString());
   // Writes one conflict notice for each reply entry set aside unapplied, unless one with the same
   // text was written before; raises when the notice cannot be stored.
   void _set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more);

@@ -9,11 +9,12 @@
 // before they meet; in a crowded round they may sell a scarce coin past what the shop held. Then
 // they sync while the line, the cloud and the servers fail: a till's server killed during its push
 // or its pull, a push reply lost after the cloud stored the change, the cloud going down mid-push, a
-// pull reply cut halfway; the cloud's pull replies hold a few events each. In the backlog run C is
-// away for the first round, queueing 10,000 changes, and catches up while the others post; in the
-// away runs B or C is away for a quarter of the rounds, at times behind more than one push,
-// buying coins at a few round prices and repricing a depot while the others buy at those prices,
-// and syncs again the round after. Once all
+// pull reply cut halfway; the cloud's pull replies hold a few events each, and it answers a few
+// steps out of its rule (a push answer that is none, an operation's first change given alone and
+// sized wrong). In the backlog run C is away for the first round, queueing 10,000 changes, and
+// catches up while the others post; in the away runs B or C is away for a quarter of the rounds, at
+// times behind more than one push, buying coins at a few round prices and repricing a depot while
+// the others buy at those prices, and syncs again the round after. Once all
 // have synced cleanly, all must hold the same rows of every synced table, every stock position the
 // count the test keeps of the postings themselves, every posting's sale, money and ledger rows once,
 // and of each contested line the one change that stood. RIDODA_SYNC_SEED replays one seed.
@@ -1350,6 +1351,35 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
     return out;
   }
 
+  // A step of `till` with the cloud answering out of its rule where it keeps every posting: a push
+  // whose second change gets an answer that is none ({}, a deferral, a page), or a pull reply that
+  // gives an operation's first change alone, sized wrong. What it did, for the log.
+  QString run_out_of_rule(Till& till, Step step) {
+    if (step == Step::Push) {
+      static const char* const kAnswers[] = {"{}", R"({"status": "deferred", "code": "PROFILE_NOT_READY"})",
+                                             "<html>Wi-Fi girişi</html>"};
+      const char* answer = kAnswers[cloud_rng.below(3)];
+      int seen = 0;
+      till.worker->_at_pass_point_for_tests = [&](core::SyncWorker::PassPoint point) {
+        if (point == core::SyncWorker::PassPoint::PushAnswered && ++seen == 1)
+          standin.queue_reply("/api/sync/push/index.php", cloud_standin::CannedReply{200, {}, answer, {}});
+      };
+      run_step(till, step);
+      till.worker->_at_pass_point_for_tests = {};
+      // An answer this push did not ask for goes to the next push of any till: it keeps postings too.
+      return QStringLiteral("%1: push cevabı %2").arg(till.name, QString::fromLatin1(answer));
+    }
+    static const nlohmann::ordered_json kSizes[] = {nullptr, 1, 2, "4"};
+    cloud_standin::SyncFaults faults = line_faults();
+    faults.lone_first_events = 1;
+    faults.lone_first_size = kSizes[cloud_rng.below(4)];
+    standin.set_sync_faults(faults);
+    run_step(till, step);
+    standin.set_sync_faults(line_faults());
+    return QStringLiteral("%1: işlemin ilk değişikliği tek başına, boyu %2")
+        .arg(till.name, QString::fromStdString(faults.lone_first_size.dump()));
+  }
+
   // The tills sync once with this round's faults, in a drawn order; then they sync without faults
   // until nothing is queued and nothing more arrives.
   bool sync_round(const std::vector<Planned>& faults, QStringList& log) {
@@ -1360,7 +1390,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
         const auto fault =
             std::ranges::find_if(faults, [&](const Planned& f) { return f.till == till && f.step == step; });
         if (fault == faults.end()) {
-          run_step(*till, step);
+          if (cloud_rng.one_in(3)) log << QStringLiteral("  merkez kuralsız: ") + run_out_of_rule(*till, step);
+          else run_step(*till, step);
           continue;
         }
         const bool met = run_with_fault(*till, step, *fault);
@@ -1589,6 +1620,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
   std::map<const Till*, std::map<QString, int>> last_put_in, last_took_out;
   QString profile;
   Rng rng;
+  // Draws where the cloud answers out of its rule, apart from `rng`, so a seed posts as before.
+  Rng cloud_rng;
   // Events one pull reply holds at most, drawn per seed: small, so a round's changes come in
   // several replies.
   std::size_t pull_cap = 500;
@@ -1629,6 +1662,7 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBo
   const std::uint64_t seed = GetParam().seed;
   const int backlog = GetParam().backlog;
   rng.engine.seed(seed);
+  cloud_rng.engine.seed(seed ^ 0x9e3779b97f4a7c15ULL);
   // A backlog comes in replies of a size a cloud would send.
   pull_cap = backlog > 0 ? 500 : static_cast<std::size_t>(rng.between(3, 12));
   standin.set_sync_faults(line_faults());

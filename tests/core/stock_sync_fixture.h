@@ -71,7 +71,7 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   }
 
   // A counter sale as the posting writes it, in one transaction: its ledger line, the coins out of
-  // the row, then the sale.
+  // the row, its stock movement when `with_movement`, then the sale and the money.
   QString sell(Side& side, int coins_sold, int bars_sold = 0, const QString& coin_row = QString()) {
     const QString sale_id = core::new_uuid();
     const QString coins = coin_row.isEmpty() ? this->coins : coin_row;
@@ -88,6 +88,16 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
         cur.execute("UPDATE stock_items SET quantity = quantity - %s WHERE id = %s", {sold, row});
         core::db::queue_row_sync_event(*side.db, "stock_items", profile, "UPDATE", row, before,
                                        core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", row, profile, &cur),
+                                       &cur);
+      }
+      if (with_movement) {
+        const QString move_id = core::new_uuid();
+        cur.execute("INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, "
+                    "quantity, source, description) VALUES (%s, %s, '2026-12-30 10:00:00', 'Ziynet', 'Çeyrek', "
+                    "'Satış', %s, 'Merkez', %s)",
+                    {move_id, profile, coins_sold, sale_id});
+        core::db::queue_row_sync_event(*side.db, "stock_movements", profile, "ADD", move_id, std::nullopt,
+                                       core::db::fetch_row_snapshot_by_id(*side.db, "stock_movements", move_id, profile, &cur),
                                        &cur);
       }
       cur.execute("INSERT INTO sales (id, profile_id, sale_date, customer_full_name, products_json, total_amount, "
@@ -139,7 +149,8 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   // The rows both installations must agree on, stamps included; the write order is each
   // installation's own numbering.
   static QStringList rows(core::BaseDBAdapter& db) {
-    return testsupport::synced_rows(db, {"stock_items", "sales", "customer_history_events", "financial_transactions"});
+    return testsupport::synced_rows(
+        db, {"stock_items", "sales", "customer_history_events", "financial_transactions", "stock_movements"});
   }
   // Both at `expected` coins with every sale's rows (sale, ledger line, money) once and equal,
   // nothing left to send.
@@ -160,6 +171,8 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   }
 
   QString profile;
+  // Sales write their stock movement row too.
+  bool with_movement = false;
   // Ledger lines of no sale both hold.
   qint64 other_lines = 0;
   const QString coins = core::new_uuid();

@@ -25,7 +25,7 @@ struct ColumnSpec {
   const char* extra;
 };
 
-// The shapes of the 33 tables after start-up (customer_history_events.currency and the
+// The shapes of the 34 tables after start-up (customer_history_events.currency and the
 // stock_movements source and destination widened to 150).
 const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns() {
   static const std::vector<std::pair<QString, std::vector<ColumnSpec>>> tables = {
@@ -111,6 +111,14 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"profile_id", "char(36)", "NO", nullptr, ""},
       {"last_pulled_event_id", "bigint(20)", "NO", "0", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
+  }},
+  {"sync_pulled_operations", {
+      {"profile_id", "char(36)", "NO", nullptr, ""},
+      {"transaction_uuid", "varchar(100)", "NO", nullptr, ""},
+      {"state", "varchar(20)", "NO", nullptr, ""},
+      {"operation_size", "bigint(20)", "NO", "0", ""},
+      {"last_event_id", "bigint(20)", "NO", "0", ""},
+      {"record_json", "longtext", "YES", "NULL", ""},
   }},
   {"conflict_logs", {
       {"id", "int(11)", "NO", nullptr, "auto_increment"},
@@ -456,6 +464,8 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"local_sync_queue", "PRIMARY", true, "id"},
     {"deleted_profiles", "PRIMARY", true, "profile_id"},
     {"sync_profile_state", "PRIMARY", true, "profile_id"},
+    {"sync_pulled_operations", "PRIMARY", true, "profile_id,transaction_uuid"},
+    {"sync_pulled_operations", "idx_sync_pulled_operations_state", false, "profile_id,state,last_event_id"},
     {"conflict_logs", "PRIMARY", true, "id"},
     {"depots", "PRIMARY", true, "id"},
     {"categories", "PRIMARY", true, "id"},
@@ -499,6 +509,7 @@ const std::vector<ForeignKeySpec>& expected_foreign_keys() {
     {"user_access_scopes", "fk_scope_users", "user_id", "users", "id", "CASCADE"},
     {"audit_logs", "fk_audit_profiles", "profile_id", "profiles", "id", "CASCADE"},
     {"sync_profile_state", "fk_sync_profile_state_profiles", "profile_id", "profiles", "id", "CASCADE"},
+    {"sync_pulled_operations", "fk_sync_pulled_operations_profiles", "profile_id", "profiles", "id", "CASCADE"},
     {"depots", "fk_depots_profiles", "profile_id", "profiles", "id", "RESTRICT"},
     {"categories", "fk_cats_profiles", "profile_id", "profiles", "id", "CASCADE"},
     {"product_definitions", "fk_products_profiles", "profile_id", "profiles", "id", "RESTRICT"},
@@ -595,11 +606,11 @@ class SchemaTest : public testsupport::DatabaseTest {
 
 }  // namespace
 
-TEST_F(SchemaTest, ThirtyThreeTablesWithTheirColumns) {
+TEST_F(SchemaTest, ThirtyFourTablesWithTheirColumns) {
   QStringList want;
   for (const auto& [table, columns] : expected_columns()) want << table;
   want.sort();
-  ASSERT_EQ(want.size(), 33);
+  ASSERT_EQ(want.size(), 34);
   QStringList have = base_tables(db());
   have.sort();
   EXPECT_EQ(have.join(' ').toStdString(), want.join(' ').toStdString());
@@ -841,7 +852,7 @@ TEST_F(OldSchemaTest, MigratedToTheCurrentShapeWithRowsKept) {
 
   core::BaseDBAdapter& db = connect();
 
-  EXPECT_EQ(base_tables(db).size(), 33);
+  EXPECT_EQ(base_tables(db).size(), 34);
   // profiles.updated_at added; the server stamps the old row as it adds the column.
   EXPECT_TRUE(db.has_column("profiles", "updated_at"));
   EXPECT_FALSE(db.fetch_one("SELECT updated_at FROM profiles WHERE id = 'p1'")->value("updated_at").isNull());
@@ -979,11 +990,11 @@ class RepositoryTest : public ::testing::Test {
 TEST_F(RepositoryTest, BuildsDatabasePoolAndSchema) {
   auto& r = repo();
   EXPECT_TRUE(r.has_pool());
-  // The 33 tables and the sale order sequence.
+  // The 34 tables and the sale order sequence.
   EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                         "AND TABLE_TYPE = 'BASE TABLE'")
                 ->value("n").toLongLong(),
-            33);
+            34);
   EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                         "AND TABLE_TYPE = 'SEQUENCE' AND TABLE_NAME = 'sell_order_seq'")
                 ->value("n").toLongLong(),

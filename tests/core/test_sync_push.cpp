@@ -103,7 +103,7 @@ TEST_F(SyncPush, SettlementByReply) {
   const Case cases[] = {
       {"OK in capitals", 200, R"({"status": "OK"})", true, true},
       {"service error code", 200, R"({"status": "error", "code": "BAD_TABLE"})", true, true},
-      {"deferred for good", 200, R"({"status": "deferred", "code": "PROFILE_NOT_READY"})", true, true},
+      {"deferred: kept, sent again later", 200, R"({"status": "deferred", "code": "PROFILE_NOT_READY"})", false, false},
       {"lower-case code", 200, R"({"status": "deferred", "code": "profile_not_ready"})", false, false},
       {"conflict, other code", 200, R"({"status": "conflict", "code": "LATER"})", false, false},
       {"server error", 502, "Bad Gateway", false, false},
@@ -271,14 +271,23 @@ TEST_F(SyncPush, ProfilesRowsAndUnreadablePayloads) {
   EXPECT_EQ(messages[2]["payload_json"], json::object());
 }
 
-TEST_F(SyncPush, AProfileTheCloudLacksIsDroppedWithAWarning) {
+// A change of a profile the cloud lacks stays queued, and so do that profile's later changes; the
+// other profiles' changes go. Once the cloud has the profile, they go in order.
+TEST_F(SyncPush, AProfileTheCloudLacksKeepsItsChangesQueued) {
   dbtest::LogCapture log("core.config");
-  queue_person("A", p2);
+  const qint64 first = queue_person("A", p2);
   queue_person("B");
+  const qint64 later = queue_person("C", p2);
+  worker->push_to_vps();
+  EXPECT_EQ(queued(), (QList<qint64>{first, later}));
+  EXPECT_EQ(standin.sync_events().size(), 1u);
+  EXPECT_EQ(log.warnings().filter("VPS'te profil (" + p2 + ") hazır değil. İşlem kuyrukta bekliyor").size(), 1);
+  standin.add_catalogue_profile(s(p2), "Şube");
   worker->push_to_vps();
   EXPECT_TRUE(queued().isEmpty());
-  EXPECT_EQ(standin.sync_events().size(), 1u);
-  EXPECT_TRUE(log.warnings().contains("VPS'te profil (" + p2 + ") hazır değil. Eski işlem atlanıyor."));
+  ASSERT_EQ(standin.sync_events().size(), 3u);
+  EXPECT_EQ(standin.sync_events()[1]["payload_json"]["after"]["full_name"], "A");
+  EXPECT_EQ(standin.sync_events()[2]["payload_json"]["after"]["full_name"], "C");
 }
 
 TEST_F(SyncPush, APassTakesTwoHundredRows) {
