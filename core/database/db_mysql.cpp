@@ -83,6 +83,9 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       // A pulled change looks up what is still queued on its record, by table or by ids alone; a
       // week's backlog would otherwise be read whole for every one.
       {"local_sync_queue", "idx_local_sync_queue_record", "record_id, table_name"},
+      // The window asks for unread notices every few seconds, and each pull for the notices that
+      // wait on the other till's version; the table keeps every notice ever written.
+      {"conflict_logs", "idx_conflict_logs_state", "is_read, created_at, id"},
   };
   return rows;
 }

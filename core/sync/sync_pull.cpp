@@ -512,16 +512,14 @@ void SyncWorker::_set_aside_operation(const QString& uuid, sync_operation::State
     notice =
         why == sync_operation::State::Unwritable
             ? get_language_text(QStringLiteral("sync_operation_set_aside_unwritable"),
-                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem bu veritabanına yazılamadı ve "
-                                               "atlandı (%1): %2 değişikliğinin hiçbiri bu kasaya yazılmadı. Sebep: %3"))
-                  .arg(line, QString::number(std::max<qint64>(size, static_cast<qint64>(in_hand.size()))),
-                       sync_pull::notice_excerpt(reason))
+                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem bu kasaya yazılamadı ve atlandı "
+                                               "(%1); işlemin hiçbir parçası bu kasaya yazılmadı. Sebep: %2"))
+                  .arg(line, sync_pull::notice_excerpt(reason))
             : get_language_text(QStringLiteral("sync_operation_set_aside_incomplete"),
-                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem bekletiliyor (%1): değişikliklerinin "
-                                               "hepsi gelmedi (gelen %2, beklenen %3). İşlem bu kasaya yazılmadı; eksiği "
-                                               "gelirse bütünüyle yazılacak. Diğer kasaların değişiklikleri yazılmaya "
-                                               "devam ediyor."))
-                  .arg(line, QString::number(in_hand.size()), QString::number(size));
+                                QStringLiteral("DİKKAT: Merkezden gelen bir işlem eksik geldi ve bekletiliyor (%1). İşlem "
+                                               "bu kasaya yazılmadı; eksiği gelirse bütünüyle yazılacak. Diğer kasaların "
+                                               "işlemleri gelmeye devam ediyor."))
+                  .arg(line);
   }
   db.transaction_scope([&](Cursor& cursor) {
     // What of it landed before goes, so nothing of it stands half here.

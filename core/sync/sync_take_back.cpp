@@ -249,9 +249,8 @@ QString awaiting_notice(const std::vector<SyncWorker::AnsweredEvent>& events, co
 // store): nothing of it will ever be kept there, so nothing of it stays here.
 QString refused_for_good_notice(const std::vector<SyncWorker::AnsweredEvent>& events) {
   return named(get_language_text(QStringLiteral("sync_operation_refused_for_good"),
-                                 QStringLiteral("DİKKAT: Merkez bu işlemi kabul etmedi; işlemin bu kasadaki %1 "
-                                                "değişikliğinin hepsi geri alındı"))
-                   .arg(events.size()),
+                                 QStringLiteral("DİKKAT: Merkez bu işlemi kabul etmedi; işlem bu kasada "
+                                                "bütünüyle geri alındı")),
                written_line(events));
 }
 

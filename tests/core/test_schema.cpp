@@ -450,6 +450,7 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"tax_applications", "idx_tax_app_created", false, "created_at,profile_id"},
     {"service_jobs", "idx_service_jobs_start", false, "start_date,profile_id"},
     {"local_sync_queue", "idx_local_sync_queue_record", false, "record_id,table_name"},
+    {"conflict_logs", "idx_conflict_logs_state", false, "is_read,created_at,id"},
     {"taxes", "idx_taxes_profile", false, "profile_id"},
     {"tax_profiles", "idx_tax_profiles_profile", false, "profile_id"},
     {"tax_profile_items", "uniq_profile_tax", true, "tax_profile_id,tax_id"},

@@ -100,7 +100,7 @@ TEST_F(CloudOutOfRule, PushAnswersInsideOneOperationSettleItWhole) {
       {"already applied", 200, R"({"status": "ok", "code": "ALREADY_APPLIED"})", false,
        "DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı"},
       {"refused for good", 200, R"({"status": "error", "code": "VALIDATION_FAILED"})", false,
-       "DİKKAT: Merkez bu işlemi kabul etmedi; işlemin bu kasadaki 5 değişikliğinin hepsi geri alındı: Ayşe Kaya"},
+       "DİKKAT: Merkez bu işlemi kabul etmedi; işlem bu kasada bütünüyle geri alındı: Ayşe Kaya"},
       {"deferred", 200, R"({"status": "deferred", "code": "PROFILE_NOT_READY"})", true, nullptr},
       {"empty object", 200, "{}", true, nullptr},
       {"unavailable", 503, "Service Unavailable", true, nullptr},
@@ -199,9 +199,9 @@ TEST_F(CloudOutOfRule, AnOperationTheDatabaseRefusesIsSetAsideWhole) {
   EXPECT_EQ(cursor_of(db_b(), profile), last_event_id());
   const QStringList notices = testsupport::conflict_notices(db_b());
   ASSERT_EQ(notices.size(), 1);
-  EXPECT_TRUE(notices[0].startsWith(QStringLiteral("DİKKAT: Merkezden gelen bir işlem bu veritabanına yazılamadı ve "
-                                                   "atlandı (Ayşe Kaya, Ziynet Satis (POS), 30.12.2026 10:00): 5 "
-                                                   "değişikliğinin hiçbiri bu kasaya yazılmadı.")))
+  EXPECT_TRUE(notices[0].startsWith(QStringLiteral("DİKKAT: Merkezden gelen bir işlem bu kasaya yazılamadı ve atlandı "
+                                                   "(Ayşe Kaya, Ziynet Satis (POS), 30.12.2026 10:00); işlemin hiçbir "
+                                                   "parçası bu kasaya yazılmadı.")))
       << notices[0].toStdString();
   EXPECT_EQ(quantity(db_a()), 396.0);
   EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
@@ -237,10 +237,9 @@ TEST_F(CloudOutOfRule, AnOperationWhoseLastEventNeverComesIsSetAsideAndTheRestLa
   EXPECT_EQ(cursor_of(db_b(), profile), last_event_id());
   const QStringList notices = testsupport::conflict_notices(db_b());
   ASSERT_EQ(notices.size(), 1);
-  EXPECT_EQ(notices[0], QStringLiteral("DİKKAT: Merkezden gelen bir işlem bekletiliyor (Ayşe Kaya, Ziynet Satis (POS), "
-                                       "30.12.2026 10:00): değişikliklerinin hepsi gelmedi (gelen 4, beklenen 5). İşlem "
-                                       "bu kasaya yazılmadı; eksiği gelirse bütünüyle yazılacak. Diğer kasaların "
-                                       "değişiklikleri yazılmaya devam ediyor."));
+  EXPECT_EQ(notices[0], QStringLiteral("DİKKAT: Merkezden gelen bir işlem eksik geldi ve bekletiliyor (Ayşe Kaya, Ziynet "
+                                       "Satis (POS), 30.12.2026 10:00). İşlem bu kasaya yazılmadı; eksiği gelirse "
+                                       "bütünüyle yazılacak. Diğer kasaların işlemleri gelmeye devam ediyor."));
   // The missing change, logged again above the cursor, reaches a new worker, as after a restart.
   B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
   Json late = last_change;
