@@ -22,7 +22,11 @@ QString edited_line_record(const EditedMove& move) {
   return QString::fromStdString(core::json::dumps_compact(record));
 }
 
-bool is_edited_record(const HistoryDescription& record) { return record.is_json() && record.has(kEditMode); }
+bool is_edited_record(const HistoryDescription& record) {
+  return record.is_json() && is_edited_object(record.object());
+}
+
+bool is_edited_object(const nlohmann::ordered_json& object) { return object.is_object() && object.contains(kEditMode); }
 
 QString recorded_move_mode(const HistoryDescription& record) {
   const QString mode = record.mode();

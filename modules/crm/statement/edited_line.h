@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 namespace crm {
@@ -28,8 +30,10 @@ struct EditedMove {
 // The stored form of the line's description.
 QString edited_line_record(const EditedMove& move);
 
-// Whether the record is one an edit wrote.
+// Whether the record is one an edit wrote. Readers of balances count such a line by its own debt
+// and credit columns, as the plain line it stands for.
 bool is_edited_record(const HistoryDescription& record);
+bool is_edited_object(const nlohmann::ordered_json& object);
 
 // The move a line's record names: its posting's mode, else the edit's ("ZiynetOut", "ProductIn").
 QString recorded_move_mode(const HistoryDescription& record);

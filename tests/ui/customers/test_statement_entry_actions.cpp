@@ -15,6 +15,7 @@
 #include "modules/crm/quick_entry.h"
 #include "modules/crm/statement/entry_changes.h"
 #include "modules/crm/statement/statement_export.h"
+#include "modules/reports/general_report_balances.h"
 #include "modules/sales/pos_cart.h"
 #include "modules/sales/pos_completion.h"
 #include "modules/sales/transaction_service.h"
@@ -2701,6 +2702,16 @@ TEST_F(StatementCorrections, ACorrectedLineDeletedTakesBackWhatItsCorrectionMove
       shown << (reports::is_action_cell(cell) ? QStringLiteral("[Detay]") : cell.data().toString());
     }
     EXPECT_EQ(shown, c.shown) << shown.join(" / ").toStdString();
+    // The general report counts the line by its own columns, as the plain line it stands for.
+    {
+      CustomerHistoryEvent line = *testsupport::part<AppServices>(*win).customer_history_manager->find_by_id(id);
+      reports::general::BalanceMap kept, plain;
+      reports::general::apply_event_to_balance_state(line, kept);
+      line.description = QStringLiteral("düzeltme");
+      reports::general::apply_event_to_balance_state(line, plain);
+      EXPECT_EQ(kept, plain);
+      EXPECT_FALSE(kept.empty());
+    }
 
     // Coins bought at another price since: what comes back comes back at what it left at.
     stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 5000, "Merkez");
