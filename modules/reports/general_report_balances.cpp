@@ -6,6 +6,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/general_report_earlier.h"
 #include "modules/crm/ledger_period_pages.h"
+#include "modules/crm/statement/edited_line.h"
 
 #include <QHash>
 
@@ -51,6 +52,7 @@ Structure structure_of(const QString& description) {
   s.structured = true;
   std::optional<Json> parsed = core::stored_json::read(description);
   if (!parsed || !parsed->is_object()) return s;
+  if (crm::is_edited_object(*parsed)) return {};
   if (const Json* mode = member(*parsed, "mode")) s.mode = plain_text(*mode);
   if (const auto items = parsed->find("exchange_items"); items != parsed->end() && items->is_array())
     s.items = std::move(*items);

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "modules/crm/history_description.h"
+#include "modules/crm/statement/edited_line.h"
 #include "modules/reports/standard_reports.h"
 
 #include <QDateTime>
@@ -75,7 +76,7 @@ ReadEvent read_event(const core::db::CustomerHistoryEvent& event) {
   ReadEvent read;
   // A text beginning with "{" that is no JSON object is a plain event.
   const crm::HistoryDescription description = crm::HistoryDescription::read(event.description);
-  if (description.is_json()) {
+  if (description.is_json() && !crm::is_edited_record(description)) {
     read.structured = true;
     const QString mode = description.mode();
     read.out_mode = is_out_mode(mode);

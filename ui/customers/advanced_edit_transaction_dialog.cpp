@@ -1,6 +1,7 @@
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 
 #include "modules/crm/history_description.h"
+#include "modules/crm/statement/edited_line.h"
 #include "modules/crm/statement/entry_changes.h"
 #include "modules/crm/statement/line_stock_kind.h"
 #include "modules/crm/value_readers.h"
@@ -62,7 +63,8 @@ AdvancedEditTransactionDialog::AdvancedEditTransactionDialog(const core::db::Cus
 QString AdvancedEditTransactionDialog::_detect_mode_from_event(const core::db::CustomerHistoryEvent& event) const {
   const crm::HistoryDescription description = crm::HistoryDescription::read(event.description);
   if (description.is_json()) {
-    const QString stored_mode = description.mode().trimmed();
+    // A corrected line opens as the stock it moved.
+    const QString stored_mode = crm::recorded_move_mode(description).trimmed();
     if (!stored_mode.isEmpty()) return stored_mode;
   }
   const QString direction = event.credit_original > 0 ? QStringLiteral("In") : QStringLiteral("Out");

@@ -16,6 +16,7 @@
 #include "modules/crm/history_description.h"
 #include "modules/crm/quick_entry_internal.h"
 #include "modules/crm/statement/counter_line_undo.h"
+#include "modules/crm/statement/edited_line.h"
 #include "modules/crm/statement/line_stock_kind.h"
 #include "modules/crm/statement/reverse_depot.h"
 #include "modules/crm/statement/statement_rows.h"
@@ -118,7 +119,7 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
   QString product = record.main_product();
   if (product.isEmpty()) product = event.currency.value_or(QString());
   const double quantity = record.main_qty();
-  const QString mode = record.mode();
+  const QString mode = recorded_move_mode(record);
   DeleteReversal plan;
   if (is_counter_record(mode)) {
     plan.counter = plan_counter_undo(services, depot_manager, event, record, type_text);
@@ -167,7 +168,7 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     if (!record.is_json() || !record.has("main_product")) return plan;
     const QString product = record.main_product();
     const double quantity = record.main_qty();
-    const QString mode = record.mode();
+    const QString mode = recorded_move_mode(record);
     if (is_counter_record(mode)) {
       plan.counter = plan_counter_undo(services, depot_manager, old_event, record, type_text);
       return plan;
@@ -315,7 +316,9 @@ QString entry_delete_status(const EntryDeleteOutcome& outcome) {
       return outcome.mirror_deleted ? QStringLiteral("Virman işlemi silindi.")
                                     : QStringLiteral("Virman işlemi silindi (karşı taraftaki kayıt bulunamadı).");
     case EntryDeletePath::Reversal:
-      return QStringLiteral("İşlem geri alındı (Stok/Kasa iade edildi).");
+      if (outcome.reversed) return QStringLiteral("İşlem geri alındı (Stok/Kasa iade edildi).");
+      return QStringLiteral("İşlem kaydı silindi. Bu kayıt stok ya da kasa hareketi taşımadığından geri alınacak "
+                            "bir şey yoktu.");
     case EntryDeletePath::ListOnly:
       break;
   }
@@ -402,6 +405,7 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
     const QString& profile_id = history.profile_id;
     core::db::name_undo_operation(cursor, profile_id, event.id);
     outcome.mirror_deleted = false;
+    outcome.reversed = false;
     if (outcome.path == EntryDeletePath::Transfer) {
       if (const std::optional<QString> mirror = find_mirror(services, event, cursor))
         outcome.mirror_deleted = history.delete_item(*mirror, &cursor);
@@ -419,11 +423,15 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
                                need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
                                undo_meta(), cursor);
       if (reversal.counter) apply_counter_undo(services, *reversal.counter, profile_id, cursor);
-      if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
+      outcome.reversed = reversal.stock || reversal.pieces || reversal.pieces_out || reversal.counter;
+      if (!reversal.related_id.isEmpty() && delete_related_rows(services, profile_id, reversal.related_id, cursor))
+        outcome.reversed = true;
       // A counter line's undo takes its own money rows.
-      if (!reversal.counter)
-        delete_rows(services, profile_id, QStringLiteral("financial_transactions"),
-                    booked_money_rows(services, profile_id, event, cursor), cursor);
+      if (!reversal.counter) {
+        const QStringList booked = booked_money_rows(services, profile_id, event, cursor);
+        delete_rows(services, profile_id, QStringLiteral("financial_transactions"), booked, cursor);
+        if (!booked.isEmpty()) outcome.reversed = true;
+      }
     }
     if (!history.delete_item(event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Silinecek kayıt bulunamadı: ") + event.id;
@@ -524,6 +532,7 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
       const double quantity = _safe_to_float(result.value(QStringLiteral("quantity")), 0.0);
       const QString product = text_of(result.value(QStringLiteral("product")));
       const QString depot = text_of(result.value(QStringLiteral("depot")));
+      replacement.description = depot + QStringLiteral(" - ") + description;
       // Nothing to move without a product and a quantity.
       if (affect_cash && !product.isEmpty() && quantity > 0) {
         stock::StockManager& book = kind_stock_manager(services, kind);
@@ -531,22 +540,31 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
         if (const auto definition =
                 kind_definitions(services, kind).find_by_attribute(QStringLiteral("product_name"), product))
           price = to_base(services, definition->default_purchase_price, definition->purchase_currency);
+        std::optional<double> unit_cost;
         if (takes_in)
           book.add_or_update_stock(product, quantity, price, depot, &cursor);
         else
-          stock::remove_stock_or_raise(book, product, quantity, depot, cursor);
+          unit_cost = stock::remove_stock_or_raise(book, product, quantity, depot, cursor) / quantity;
         // Logged as a quick entry logs its stock change.
         const QString& person = old_event.person_full_name;
         need(services.stock_movement_manager, "stock_movement_manager")
             .add_log(book._stock_type_value(), product, takes_in ? QStringLiteral("Alış") : QStringLiteral("Satış"),
                      quantity, takes_in ? person : depot, takes_in ? depot : person, description, services.user_name,
                      &cursor);
+        // Kept so that deleting or editing the line takes back what it moved; a line that moved
+        // nothing stays plain text.
+        replacement.description = edited_line_record({.kind = kind,
+                                                      .took_in = takes_in,
+                                                      .product = product,
+                                                      .quantity = quantity,
+                                                      .depot = depot,
+                                                      .unit_cost = unit_cost,
+                                                      .text = replacement.description});
       }
       replacement.event_type = takes_in ? QStringLiteral("DÜZENLENDİ (GİRİŞ)") : QStringLiteral("DÜZENLENDİ (ÇIKIŞ)");
       replacement.credit_original = takes_in ? quantity : 0.0;
       replacement.debt_original = takes_in ? 0.0 : quantity;
       replacement.currency = product;
-      replacement.description = depot + QStringLiteral(" - ") + description;
     }
     history.add_item(replacement, &cursor);
     outcome.new_event_id = replacement.id;

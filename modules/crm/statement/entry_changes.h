@@ -45,6 +45,8 @@ struct EntryDeleteOutcome {
   // The transfer's other line was found and deleted with it: the other person's line of the other
   // transfer type with the same date, asset and amounts, sides swapped, when exactly one matches.
   bool mirror_deleted = false;
+  // A reversal found something to take back: stock, pieces, or a row the line pointed at.
+  bool reversed = false;
 };
 // The status text after a committed delete.
 QString entry_delete_status(const EntryDeleteOutcome& outcome);

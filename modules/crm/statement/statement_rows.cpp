@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/records/records_people.h"
 #include "modules/crm/history_description.h"
+#include "modules/crm/statement/edited_line.h"
 #include "modules/crm/statement/statement_texts.h"
 #include "modules/crm/value_readers.h"
 
@@ -50,7 +51,8 @@ StatementRowTexts statement_row_texts(const core::SafeLangDict& lang, const core
   StatementRowTexts row;
   row.title = _get_display_event_type(lang, event, description);
   row.date = core::format_date_for_display(event.event_date);
-  row.has_details = is_json_description(event.description);
+  // A corrected line's record holds only what it moved: nothing to detail.
+  row.has_details = is_json_description(event.description) && !is_edited_record(description);
   row.description = description_text(event, description);
   row.type = _normalize_text(event.currency.value_or(QString()));
   const bool paid_stock = is_paid_stock_mode(description.mode());

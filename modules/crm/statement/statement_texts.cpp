@@ -4,6 +4,7 @@
 #include "core/records/records_people.h"
 #include "core/stored_json.h"
 #include "modules/crm/history_description.h"
+#include "modules/crm/statement/edited_line.h"
 #include "modules/crm/stock_labels.h"
 #include "modules/crm/value_readers.h"
 
@@ -108,6 +109,8 @@ QString _build_bedelli_desc(const core::db::CustomerHistoryEvent& event) {
 
 QString _build_bedelli_desc(const core::db::CustomerHistoryEvent& event, const HistoryDescription& description) {
   if (!description.is_json()) return event.description;
+  // A corrected line reads as its own text; its record is only what it moved.
+  if (is_edited_record(description)) return _normalize_text(description.text("main_desc"));
   const Json& record = description.object();
   const QString mode = description.mode();
   QString product = description.main_product();

@@ -71,12 +71,16 @@ core::db::OrderedRow undo_meta() {
   return core::db::OrderedRow{{QStringLiteral("source"), QStringLiteral("CRMManager._acc_excel_delete_transaction")}};
 }
 
-void delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
+bool delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
                          core::Cursor& cursor) {
   static const char* const kTables[] = {"financial_transactions", "debt_records", "sales", "repair_records"};
   core::BaseDBAdapter& db = services.data_manager->db;
+  bool removed = false;
   for (const char* table : kTables)
-    core::db::delete_row_with_event(db, QString::fromLatin1(table), profile_id, related_id, cursor, undo_meta());
+    removed = core::db::delete_row_with_event(db, QString::fromLatin1(table), profile_id, related_id, cursor,
+                                              undo_meta()) ||
+              removed;
+  return removed;
 }
 
 QStringList money_rows_naming_line(const QString& profile_id, const QString& line_id, core::Cursor& cursor) {

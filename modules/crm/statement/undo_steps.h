@@ -66,8 +66,8 @@ core::db::OrderedRow undo_meta();
 void name_line_change(core::Cursor& cursor);
 
 // Every one of the four tables holding a row with the id (money, debt, sale, repair) loses it for
-// good, each with its change event.
-void delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
+// good, each with its change event. Whether any row went.
+bool delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
                          core::Cursor& cursor);
 
 // Every money row naming the line (`related_record_id`), locked.

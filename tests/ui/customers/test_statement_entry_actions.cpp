@@ -15,6 +15,7 @@
 #include "modules/crm/quick_entry.h"
 #include "modules/crm/statement/entry_changes.h"
 #include "modules/crm/statement/statement_export.h"
+#include "modules/reports/general_report_balances.h"
 #include "modules/sales/pos_cart.h"
 #include "modules/sales/pos_completion.h"
 #include "modules/sales/transaction_service.h"
@@ -2029,8 +2030,12 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
   // The old line's debt record stays; the new line names the depot and carries no related row.
   EXPECT_EQ(rows("debt_records", "is_deleted = 0"), 1);
   EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (ÇIKIŞ)|2|0|Bilezik|-"});
-  const auto line = db().fetch_one(QStringLiteral("SELECT description, event_date FROM customer_history_events"));
-  EXPECT_EQ(line->value(QStringLiteral("description")).toString(), "Atölye - düzeltme");
+  // The line's text, and what it took out kept in its record: two from "Atölye" at 900.
+  const auto line = db().fetch_one(QStringLiteral(
+      "SELECT CONCAT_WS('|', JSON_VALUE(description, '$.main_desc'), JSON_VALUE(description, '$.edit_mode'), "
+      "JSON_VALUE(description, '$.main_qty'), JSON_VALUE(description, '$.main_depot'), "
+      "JSON_VALUE(description, '$.main_cost')) AS kept, event_date FROM customer_history_events"));
+  EXPECT_EQ(line->value(QStringLiteral("kept")).toString().toStdString(), "Atölye - düzeltme|ProductOut|2.0|Atölye|900.0");
   // The chosen day, at the replaced line's time.
   EXPECT_EQ(line->value(QStringLiteral("event_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), line_time));
   EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd, kLogged,
@@ -2612,6 +2617,119 @@ TEST_F(StatementCorrections, GoodsTakenBackComeBackAtWhatTheRowsTheyLeftCost) {
     stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 5000);
     undo_line(id, Undo::Delete);
     EXPECT_EQ(stock_rows("Ziynet"), QStringList{"Çeyrek|Vitrin|20|5000|"});
+  }
+}
+
+// A corrected line keeps what its correction moved: deleted with the box ticked it takes that back
+// whole and once (goods at what the rows they left cost, its money row out), and the shop is told
+// so. A line that moved nothing, or one corrected before lines kept their move, goes alone, and the
+// shop is told there was nothing to take back.
+TEST_F(StatementCorrections, ACorrectedLineDeletedTakesBackWhatItsCorrectionMoved) {
+  const char* const kTakenBack = "İşlem geri alındı (Stok/Kasa iade edildi).";
+  const char* const kNothing =
+      "İşlem kaydı silindi. Bu kayıt stok ya da kasa hareketi taşımadığından geri alınacak bir şey yoktu.";
+  struct Case {
+    const char* name;
+    std::function<QString()> post;
+    // Typed into the editor of the line, one correction after the other.
+    std::vector<const char*> corrections;
+    bool box_on_correction;
+    // "edit_mode|product|quantity|depot|cost" the corrected line keeps, "-" for plain text.
+    const char* kept;
+    // Its statement row: title, description, detail cell.
+    QStringList shown;
+    QStringList coins_corrected;
+    double till_corrected;
+    const char* status;
+    QStringList coins_after;
+    double till_after;
+  };
+  const QStringList held{"Çeyrek|Merkez|30|4000|"};
+  const auto coins_sold = [this] { return coin_deal("ZiynetOut", 2, 4900, "Merkez"); };
+  const auto older_corrected = [this] {
+    return add_event({.person_full_name = QString::fromUtf8(kAyse),
+                      .event_date = QStringLiteral("2024-03-01T10:00:00"),
+                      .event_type = QStringLiteral("DÜZENLENDİ (ÇIKIŞ)"),
+                      .description = QStringLiteral("Merkez - düzeltme"),
+                      .debt_original = 3,
+                      .currency = QStringLiteral("Çeyrek")});
+  };
+  const std::vector<Case> cases = {
+      {"coins sold for cash, corrected", coins_sold, {"3"}, true, "ZiynetOut|Çeyrek|3.0|Merkez|4000.0",
+       {"DÜZENLENDİ (ÇIKIŞ)", "Merkez - 2.0 Çeyrek (Satış) - Peşin", "-"}, {"Çeyrek|Merkez|27|4000|"}, 0, kTakenBack, held, 0},
+      {"coins sold for cash, corrected twice", coins_sold, {"3", "1"}, true, "ZiynetOut|Çeyrek|1.0|Merkez|4000.0",
+       {"DÜZENLENDİ (ÇIKIŞ)", "Merkez - Merkez - 2.0 Çeyrek (Satış) - Peşin", "-"}, {"Çeyrek|Merkez|29|4000|"}, 0, kTakenBack,
+       held, 0},
+      {"money, corrected", [this] { return post("CashIn", cash("CashIn", 500)); }, {"600"}, true, "-",
+       {"DÜZENLENDİ (NAKİT)", "Peşinat", "-"}, held, 600, kTakenBack, held, 0},
+      {"coins sold for cash, corrected with the box not ticked", coins_sold, {"3"}, false, "-",
+       {"DÜZENLENDİ (ÇIKIŞ)", "Merkez - 2.0 Çeyrek (Satış) - Peşin", "-"}, {"Çeyrek|Merkez|28|4000|"}, 9800, kNothing,
+       {"Çeyrek|Merkez|28|4000|"}, 9800},
+      {"corrected before lines kept their move", older_corrected, {}, true, "-",
+       {"DÜZENLENDİ (ÇIKIŞ)", "Merkez - düzeltme", "-"}, held, 0, kNothing, held, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 30, 4000, "Merkez");
+    QString id = c.post();
+    ASSERT_FALSE(id.isEmpty());
+    set_switch(c.box_on_correction);
+    for (const char* typed : c.corrections) {
+      select(id);
+      correct_selected(QString::fromLatin1(typed));
+      const auto line = db().fetch_one(QStringLiteral("SELECT id FROM customer_history_events"));
+      ASSERT_TRUE(line);
+      id = line->value(QStringLiteral("id")).toString();
+    }
+    EXPECT_EQ(stock_rows("Ziynet"), c.coins_corrected) << stock_rows("Ziynet").join(' ').toStdString();
+    EXPECT_EQ(till(), c.till_corrected);
+    const auto stored = db().fetch_one(
+        QStringLiteral("SELECT CASE WHEN JSON_VALID(description) THEN CONCAT_WS('|', "
+                       "JSON_VALUE(description, '$.edit_mode'), JSON_VALUE(description, '$.main_product'), "
+                       "JSON_VALUE(description, '$.main_qty'), JSON_VALUE(description, '$.main_depot'), "
+                       "JSON_VALUE(description, '$.main_cost')) ELSE '-' END AS kept FROM customer_history_events"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(QStringLiteral("kept")).toString().toStdString(), c.kept);
+
+    select(id);
+    const QTableView* table = testsupport::part<CustomersWidgets>(*win).excel_table;
+    const QModelIndex current = table->selectionModel()->selectedRows().value(0);
+    const QAbstractItemModel* model = table->model();
+    QStringList shown;
+    for (const int column : {0, 2, model->columnCount() - 1}) {
+      const QModelIndex cell = model->index(current.row(), column);
+      shown << (reports::is_action_cell(cell) ? QStringLiteral("[Detay]") : cell.data().toString());
+    }
+    EXPECT_EQ(shown, c.shown) << shown.join(" / ").toStdString();
+    // The general report counts the line by its own columns, as the plain line it stands for.
+    {
+      CustomerHistoryEvent line = *testsupport::part<AppServices>(*win).customer_history_manager->find_by_id(id);
+      reports::general::BalanceMap kept, plain;
+      reports::general::apply_event_to_balance_state(line, kept);
+      line.description = QStringLiteral("düzeltme");
+      reports::general::apply_event_to_balance_state(line, plain);
+      EXPECT_EQ(kept, plain);
+      EXPECT_FALSE(kept.empty());
+    }
+
+    // Coins bought at another price since: what comes back comes back at what it left at.
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 5000, "Merkez");
+    set_switch(true);
+    const qsizetype before = boxes().size();
+    const qint64 mark = queue_mark();
+    delete_selected();
+    EXPECT_EQ(boxes().size(), before + 1);
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(rows("customer_history_events"), 0);
+    QStringList coins = c.coins_after;
+    coins << QStringLiteral("Çeyrek|Merkez|10|5000|");
+    EXPECT_EQ(stock_rows("Ziynet"), coins) << stock_rows("Ziynet").join(' ').toStdString();
+    EXPECT_EQ(till(), c.till_after);
+    EXPECT_EQ(rows("financial_transactions", "COALESCE(is_deleted, 0) = 0"), c.till_after > 0 ? 1 : 0);
+    if (c.status == kNothing) {
+      EXPECT_EQ(queue_after(mark), QStringList{"customer_history_events DELETE " + kRecord});
+    }
   }
 }
 
