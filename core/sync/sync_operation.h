@@ -13,8 +13,7 @@ namespace core::sync_operation {
 
 enum class State {
   Queued,          // waiting here to be sent
-  Sent,            // its events answered so far were taken; the rest still to be answered
-  Taken,           // the cloud took every event of it
+  Sent,            // its events answered so far were taken; settled once all of it is
   Refused,         // the cloud refused one of its events as a conflict: taken back whole here
   RefusedForGood,  // the cloud refused one of its events for another reason: taken back whole here
   MadeElsewhere,   // the cloud holds it from another till: this till's copy is taken back whole

@@ -159,6 +159,7 @@ void SyncWorker::pull_from_vps() {
   }
   const QString device_id = _get_or_create_sync_state().value(QStringLiteral("device_id")).toString();
   qint64 cursor_id = _get_profile_last_pulled_event_id(profile_id);
+  const qint64 cursor_before = cursor_id;
   const TenantManager tenant_manager;
   const Headers headers = _auth_headers(&tenant_manager);
   if (headers.isEmpty()) {
@@ -468,8 +469,8 @@ void SyncWorker::pull_from_vps() {
   }
 
   if (whole) _tell_stock_below_zero(stock_rows_landed);
-  // Landed operations far behind the cursor are whole for good.
-  _forget_landed_operations(cursor_id, kRememberedEvents);
+  // Landed operations far behind the cursor are whole for good; an idle pass leaves them as they are.
+  if (cursor_id != cursor_before) _forget_landed_operations(cursor_id, kRememberedEvents);
 
   if (applied.isEmpty()) return;
   try {

@@ -7,7 +7,6 @@
 #include "core/sync/sync_worker.h"
 
 #include "core/config.h"
-#include "core/config.h"
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
@@ -153,12 +152,17 @@ QString standing_line(const QString& table, const sync_pull::RemoteEvent* theirs
   return QStringLiteral("\nSatır başka bir kasada önce değiştirilmişti; geçerli olan o hali: ") + name + QLatin1Char('.');
 }
 
+// The record a queued change wrote: its queue row's id, else its before row's.
+QString changed_record(const SyncWorker::AnsweredEvent& change) {
+  const QString record = change.row.value(QStringLiteral("record_id")).toString();
+  return record.isEmpty() ? member_text(change.payload.value("before", Json::object()), "id") : record;
+}
+
 // The last pulled change of the record `change` wrote, if any.
 const sync_pull::RemoteEvent* pulled_change_of(const SyncWorker::AnsweredEvent& change,
                                                const std::vector<sync_pull::RemoteEvent>& pulled) {
   const QString table = change.row.value(QStringLiteral("table_name")).toString();
-  QString record = change.row.value(QStringLiteral("record_id")).toString();
-  if (record.isEmpty()) record = member_text(change.payload.value("before", Json::object()), "id");
+  const QString record = changed_record(change);
   const sync_pull::RemoteEvent* found = nullptr;
   for (const sync_pull::RemoteEvent& event : pulled)
     if (event.table == table && event.record_id == record) found = &event;
@@ -235,8 +239,7 @@ bool awaits_line(const std::vector<SyncWorker::AnsweredEvent>& events, bool made
 
 QString awaiting_notice(const std::vector<SyncWorker::AnsweredEvent>& events, const TakenBack& done, bool named_columns) {
   const SyncWorker::AnsweredEvent& change = *line_change(events);
-  QString record = change.row.value(QStringLiteral("record_id")).toString();
-  if (record.isEmpty()) record = member_text(change.payload.value("before", Json::object()), "id");
+  const QString record = changed_record(change);
   // The line's own words, with this till's change, are kept now: the queue rows go with the take-back.
   const Json waiting{{"table", change.row.value(QStringLiteral("table_name")).toString().toStdString()},
                      {"record_id", record.toStdString()},

@@ -95,8 +95,9 @@ std::optional<double> apply_stock_effects(const QuickEntryServices& services, st
                                           const QString& mode, const QVariantMap& data, const QString& person_name,
                                           bool outgoing, double unit_price, double unit_price_base, double total_base,
                                           const QString& iso_text, const QString& line_id, core::Cursor& cursor) {
-  const std::optional<double> taken_cost = apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, total_base,
-                      iso_text, QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), line_id, cursor);
+  const std::optional<double> taken_cost =
+      apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, total_base,
+                          iso_text, QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), line_id, cursor);
   log_entry_movement(services, mode, data, person_name, outgoing, cursor);
   return taken_cost;
 }
